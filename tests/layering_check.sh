@@ -15,7 +15,7 @@ check query 'browse/|filter/|tools/|select/|host/|QtWidgets|QWidget|QDialog|QMes
 check detail 'browse/|filter/|tools/|select/|host/|QtWidgets|QWidget|QDialog|QMessageBox'
 check suite 'entry/|query/|detail/|browse/|filter/|tools/|select/|host/'
 for layer in base db suite entry query detail browse filter tools select; do
-  hits=$(grep -rnE '#include [<"](QMessageBox|QInputDialog|QFileDialog|QFontDialog)' "$src/$layer" 2>/dev/null | grep -v "$src/suite/prompt")
+  hits=$(grep -rnE '#include [<"](QMessageBox|QInputDialog|QFileDialog|QFontDialog)' "$src/$layer" 2>/dev/null | grep -v "$src/suite/prompt/")
   if [ -n "$hits" ]; then echo "only the prompt service may open standard dialogs:"; echo "$hits"; fail=1; fi
 done
 [ $fail -eq 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace tsq {
+
+// Conversions with the suite's rules:
+//  - Empty is an invalid QVariant; it reads as 0, "" or False.
+//  - Null (a database NULL) is a QVariant holding std::nullptr_t; converting it to a
+//    number or text is an error, as in the suite, except where a caller says otherwise.
+//  - A Boolean True is -1 as a number; the texts "True"/"False" (any case) are Booleans.
+//  - Integer (16-bit) and Long (32-bit) conversions round half to even and fail on
+//    overflow; a text that is not a number fails.
+// Failures throw ConversionError naming the value and the target type.
+class ConversionError : public std::runtime_error {
+ public:
+  explicit ConversionError(const QString& message)
+      : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+QVariant Null();
+bool IsEmpty(const QVariant& v);
+bool IsNull(const QVariant& v);
+// Empty or Null.
+bool IsEmptyOrNull(const QVariant& v);
+
+qint16 ToInteger(const QVariant& v);
+qint32 ToLong(const QVariant& v);
+double ToDouble(const QVariant& v);
+bool ToBoolean(const QVariant& v);
+QString ToText(const QVariant& v);  // Null reads as "" here: every caller trims texts
+QDateTime ToDate(const QVariant& v);
+
+// Same conversions that answer a fallback instead of throwing.
+qint16 ToIntegerOr(const QVariant& v, qint16 fallback);
+qint32 ToLongOr(const QVariant& v, qint32 fallback);
+double ToDoubleOr(const QVariant& v, double fallback);
+
+// The suite's Val(): leading numeric part of a text, 0 when there is none. Never throws.
+double Val(const QString& text);
+
+}  // namespace tsq
