@@ -1,7 +1,7 @@
 #include "db/Recordset.h"
 
-#include <QHash>
 #include <algorithm>
+#include <unordered_map>
 
 #include "db/DbError.h"
 #include "db/recordset/ColumnStore.h"
@@ -13,15 +13,23 @@ namespace tsq {
 struct Recordset::Data {
   std::vector<FieldInfo> fields;
   std::vector<recordset::Column> columns;
-  QHash<QString, int> fieldIndex;  // lower-case name -> first field of that name
+  // Lower-case name -> first field of that name.
+  std::unordered_map<QString, int, recordset::TextHash> fieldIndex;
+  // Names as spelt by the query: most look-ups use that spelling and skip the lowering.
+  std::unordered_map<QString, int, recordset::TextHash> exactIndex;
   std::size_t rows = 0;
   QString source;
 
   void IndexFields() {
     fieldIndex.clear();
+    exactIndex.clear();
     for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
       const QString key = fields[i].name.toLower();
-      if (!fieldIndex.contains(key)) fieldIndex.insert(key, i);
+      fieldIndex.try_emplace(key, i);
+    }
+    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+      // Only where the spelling leads to the same field as the case-insensitive look-up.
+      if (fieldIndex.at(fields[i].name.toLower()) == i) exactIndex.try_emplace(fields[i].name, i);
     }
   }
 };
@@ -157,7 +165,10 @@ const FieldInfo& Recordset::Field(int index) const {
 }
 
 int Recordset::FieldIndex(const QString& name) const {
-  return data_->fieldIndex.value(name.toLower(), -1);
+  const auto exact = data_->exactIndex.find(name);
+  if (exact != data_->exactIndex.end()) return exact->second;
+  const auto folded = data_->fieldIndex.find(name.toLower());
+  return folded == data_->fieldIndex.end() ? -1 : folded->second;
 }
 
 int Recordset::CurrentRow() const {

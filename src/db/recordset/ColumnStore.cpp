@@ -18,6 +18,15 @@ constexpr std::size_t kDedupProbe = 4096;
 
 }  // namespace
 
+std::size_t TextHash::operator()(const QString& s) const noexcept {
+  std::uint64_t h = 14695981039346656037ULL;
+  for (const QChar c : s) {
+    h ^= c.unicode();
+    h *= 1099511628211ULL;
+  }
+  return static_cast<std::size_t>(h);
+}
+
 std::uint64_t Column::PackDateTime(const QDate& date, const QTime& time) {
   const auto day = static_cast<std::uint64_t>(date.toJulianDay() + kDayBias);
   const auto ms = static_cast<std::uint64_t>(time.isValid() ? time.msecsSinceStartOfDay() : 0);
@@ -61,14 +70,13 @@ void Column::AppendDouble(double value) {
 void Column::AppendText(const QString& value) {
   ++textsSeen_;
   if (textIndex_) {
-    auto it = textIndex_->constFind(value);
-    if (it != textIndex_->constEnd()) {
-      Push(CellKind::Text, it.value());
+    const auto index = static_cast<std::uint32_t>(texts_.size());
+    const auto [it, added] = textIndex_->try_emplace(value, index);
+    if (!added) {
+      Push(CellKind::Text, it->second);
       return;
     }
-    const auto index = static_cast<std::uint32_t>(texts_.size());
     texts_.push_back(value);
-    textIndex_->insert(value, index);
     if (textsSeen_ >= kDedupProbe && texts_.size() * 2 > textsSeen_) textIndex_.reset();
     Push(CellKind::Text, index);
     return;

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tsq::recordset {
@@ -23,6 +24,12 @@ enum class CellKind : std::uint8_t {
   Date,      // date only, packed
   Text,
   Other,  // anything else, kept as the variant it was
+};
+
+// FNV-1a over the UTF-16 units: the texts of a result are short (codes, names, units,
+// field names), where this beats the general-purpose string hash by a wide margin.
+struct TextHash {
+  std::size_t operator()(const QString& s) const noexcept;
 };
 
 inline bool IsNumberKind(CellKind k) {
@@ -86,8 +93,8 @@ class Column {
   std::vector<QVariant> others_;
   // Distinct texts while building; given up when most texts turn out to be distinct, so a
   // column of unique codes does not pay for a table that saves nothing.
-  std::unique_ptr<QHash<QString, std::uint32_t>> textIndex_ =
-      std::make_unique<QHash<QString, std::uint32_t>>();
+  using TextIndex = std::unordered_map<QString, std::uint32_t, TextHash>;
+  std::unique_ptr<TextIndex> textIndex_ = std::make_unique<TextIndex>();
   std::size_t textsSeen_ = 0;
 };
 
