@@ -9,6 +9,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -305,6 +306,13 @@ double toDecimal(qint64 q) { return double(q) / double(kUnit); }
 std::string pad(int value, int width) {
   std::string text = std::to_string(value);
   if (int(text.size()) < width) text.insert(0, std::string(width - text.size(), '0'));
+  return text;
+}
+
+// Joins texts by appending (GCC 12 warns falsely about operator+ on literals at -O3).
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text.append(part);
   return text;
 }
 
@@ -678,7 +686,7 @@ class Generator {
   std::string batchFor(const Material& m, int day) {
     if (!m.def->batch) return std::string();
     QDate date = kDay0.addDays(day);
-    return "B" + date.toString("yyMMdd").toStdString() + "-" + pad(++batchSeq_ % 100, 2);
+    return join({"B", date.toString("yyMMdd").toStdString(), "-", pad(++batchSeq_ % 100, 2)});
   }
 
   int randomAux(const Material& m) {
@@ -1051,14 +1059,14 @@ class Generator {
       if (r % 5 == 1) n = std::max(0, n - 1);
       if (r % 11 == 4) n += 1;
       for (int k = 0; k < n; ++k) {
-        std::string number = "SN" + std::to_string(row.item) + "-" + pad(++serialSeq[row.item], 6);
+        std::string number = join({"SN", std::to_string(row.item), "-", pad(++serialSeq[row.item], 6)});
         serial << row.item << number << row.stock << row.place << row.batch << row.kfPeriod
                << row.kfDate << row.aux << 1;
         serial.run();
       }
       // Serials that left the stock.
       for (int k = 0; k < 2; ++k) {
-        std::string number = "SN" + std::to_string(row.item) + "-" + pad(++serialSeq[row.item], 6);
+        std::string number = join({"SN", std::to_string(row.item), "-", pad(++serialSeq[row.item], 6)});
         serial << row.item << number << 0 << 0 << "" << 0 << "" << 0 << 0;
         serial.run();
       }
@@ -1074,7 +1082,7 @@ class Generator {
       if (i % 97 == 10) n += 1;
       for (int k = 1; k <= n; ++k) {
         flow << list.interId << list.tranType << list.entryId << list.item << list.listId
-             << "L" + std::to_string(list.listId) + "-" + pad(k, 3);
+             << join({"L", std::to_string(list.listId), "-", pad(k, 3)});
         flow.run();
       }
     }
@@ -1098,6 +1106,21 @@ class Generator {
   int batchSeq_ = 0;
   int snListSeq_ = 0;
 };
+
+// Splits the schema script into its CREATE TABLE and its CREATE INDEX statements.
+void splitSchema(const QString& script, QStringList* tables, QStringList* indexes) {
+  QString statement;
+  for (const QString& line : script.split('\n')) {
+    if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
+    statement += line + '\n';
+    if (line.trimmed().endsWith(';')) {
+      bool index = statement.startsWith("CREATE INDEX") || statement.startsWith("CREATE UNIQUE INDEX");
+      (index ? indexes : tables)->append(statement);
+      statement.clear();
+    }
+  }
+  if (!statement.trimmed().isEmpty()) tables->append(statement);
+}
 
 }  // namespace
 
@@ -1174,8 +1197,13 @@ DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options) 
       d.exec("PRAGMA synchronous=OFF");
       d.exec("PRAGMA cache_size=-65536");
       d.exec("BEGIN");
-      RunScript(raw, DataScript("schema-sqlite.sql"), "schema-sqlite.sql");
+      // Tables first, indexes once the rows are in: building an index in one pass is much
+      // quicker than keeping it up to date through a million inserts.
+      QStringList tables, indexes;
+      splitSchema(DataScript("schema-sqlite.sql"), &tables, &indexes);
+      RunScript(raw, tables.join('\n'), "schema-sqlite.sql");
       summary = Generator(raw, options).run();
+      RunScript(raw, indexes.join('\n'), "schema-sqlite.sql");
       for (const QString& name : ExtraSqliteScripts()) {
         RunScript(raw, DataScript(name), name);
         summary.extraScripts << name;
