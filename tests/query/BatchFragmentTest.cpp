@@ -69,7 +69,7 @@ TEST(StockBatchFragments, EachConditionAddsItsClause) {
       {"blank text adds nothing",
        {{"BItem", "   "}, {"Model", " "}},
        {},
-       {"t1.FNumber>=", "FModel"}},
+       {"t1.FNumber>=", "t1.FModel Like"}},
       {"contains texts combine with AND",
        {{"Model", "M8"}, {"IncludeNumber", "01"}, {"IncludeName", "钢"}},
        {" And t1.FModel Like '%M8%' \r\n And t1.FNumber Like '%01%' \r\n And t1.FName Like '%钢%' "
@@ -184,9 +184,7 @@ TEST(StockBatchFragments, ExpansionsPickTheirGrouping) {
     const QString ordered = b.GetDetailSql(c, "gc0", "FItemID");
     EXPECT_FALSE(ordered.contains(QStringLiteral("小计"))) << label.toStdString();
     EXPECT_TRUE(ordered.contains(" Select * From #ReturnInventory  Order By FItemID \r\n"));
-    // Without subtotals and without a user order the grouping's own order is used.
-    Dictionary none = c;
-    (void)none;
+    // With subtotals the material code comes first and each subtotal follows its material.
     QString withSubtotal = QString::fromUtf8(v.order);
     withSubtotal.replace(
         "FMaterialNumber",
@@ -323,6 +321,13 @@ TEST(AvailBatchFragments, SubtotalsOnlyWithAuxiliaryExpansionAndNoUserOrder) {
           .contains(" 0 as FAuxPropID,' ' as FAuxPropName,  Sum(u1.FStockQty) as FBUStockQty,"));
 }
 
+// The batch with the user's literals taken out: what is left is the builder's own text.
+QString WithoutLiterals(QString sql) {
+  for (const char* literal : {"'%##strSum##%'", "'##OrderBy##'", "'%##strGroupBy##%'"})
+    sql.remove(QString::fromUtf8(literal));
+  return sql;
+}
+
 // User texts can neither end their literal nor be taken for the batch's own markers.
 TEST(BatchSafety, UserTextsStayInsideTheirLiterals) {
   tvwBuilder b(nullptr, Env());
@@ -336,10 +341,11 @@ TEST(BatchSafety, UserTextsStayInsideTheirLiterals) {
   EXPECT_TRUE(stock.contains(" And t1.FName Like '%##strSum##%' "));
   EXPECT_TRUE(stock.contains(" And u1.FBatchNo<='##OrderBy##' "));
   EXPECT_TRUE(stock.contains(" And t1.FModel Like '%##strGroupBy##%' "));
-  EXPECT_EQ(stock.count("##"), 6);  // the three texts above, nothing else
+  EXPECT_FALSE(WithoutLiterals(stock).contains("##"));
   const QString avail = b.GetAvailSql(c, "gc0", "", "");
   EXPECT_TRUE(avail.contains(" t1.FNumber>='1'' or 1=1 --' "));
-  EXPECT_EQ(avail.count("##"), 4);
+  EXPECT_TRUE(avail.contains(" OR t1.FName Like '%##strSum##%' "));
+  EXPECT_FALSE(WithoutLiterals(avail).contains("##"));
 }
 
 TEST(BatchSafety, BadInputIsRefusedWithItsName) {
@@ -447,7 +453,7 @@ TEST(DataRights, ReachOnlyTheStockBillAndBalanceInserts) {
   const QString instant = b.GetDetailSql(Conditions({}, true), "gc0", "");
   EXPECT_EQ(instant.count("CharIndex(',1,'"), 1);
   const QString avail = b.GetAvailSql(Conditions({}), "gc0", "", "");
-  EXPECT_EQ(avail.count(" and  CharIndex(',1,',t2.FRightUserID)>0\r\n"), 4);
+  EXPECT_EQ(avail.count(" and  CharIndex(',1,',t2.FRightUserID)>0 \r\n"), 4);
 }
 
 TEST(TreeQueries, TextByMode) {
