@@ -1,0 +1,29 @@
+-- Saved filter schemes and report formats of the stock reports, per user and report.
+-- A scheme is one t_RptPlan row (its name and direct-entry mark) and one t_RptPlanEntry row
+-- per dialog control; a save replaces both in one transaction.
+CREATE TABLE t_RptPlan (
+  FUserID   INTEGER NOT NULL,
+  FRptID    INTEGER NOT NULL,
+  FPlan     NVARCHAR(255) COLLATE TSQL NOT NULL,
+  FStatus   INTEGER NOT NULL DEFAULT 0,
+  FSaveSeq  INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (FUserID, FRptID, FPlan)
+);
+
+CREATE TABLE t_RptPlanEntry (
+  FUserID   INTEGER NOT NULL,
+  FRptID    INTEGER NOT NULL,
+  FPlan     NVARCHAR(255) COLLATE TSQL NOT NULL,
+  FIndex    INTEGER NOT NULL,
+  FKey      NVARCHAR(80) COLLATE TSQL NOT NULL,
+  FValue    NVARCHAR(255) COLLATE TSQL NULL,
+  PRIMARY KEY (FUserID, FRptID, FPlan, FKey)
+);
+
+CREATE TABLE t_RptFormat (
+  FUserID   INTEGER NOT NULL,
+  FRptID    INTEGER NOT NULL,
+  FName     NVARCHAR(255) COLLATE TSQL NOT NULL,
+  FFormat   NTEXT COLLATE TSQL NULL,
+  PRIMARY KEY (FUserID, FRptID, FName)
+);
