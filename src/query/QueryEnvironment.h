@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QDate>
-#include <functional>
 #include <memory>
-
-#include "db/AppConnection.h"
 
 namespace tsq {
 
@@ -50,28 +47,18 @@ class FixedQueryEnvironment : public QueryEnvironment {
   QDate Today() const override { return today; }
 };
 
-// Values read from the database through the application connection: the profile switches of
-// category "IC" and the start period's first day from t_PeriodDate. The current user and the
-// data-rights answer belong to the login, so the caller supplies them. Every read is made
-// afresh, like the login routines do.
-class ConnectionQueryEnvironment : public QueryEnvironment {
+// The running login's values: the module start date and the profile switch through the login
+// context, the current user from the security component, the data-rights answer from the
+// item-information component. Each is read afresh, as the login routines do.
+class LoginQueryEnvironment : public QueryEnvironment {
  public:
-  using DataRightQuestion = std::function<bool(int userId, int kind)>;
-  ConnectionQueryEnvironment(AppConnectionPtr connection, int userId, DataRightQuestion rights);
-
   QDate StartDate() const override;
   int UpStockWhenSave() const override;
-  int CurrentUserId() const override { return userId_; }
+  int CurrentUserId() const override;
+  // When the item-information component cannot answer, rights count as switched on: a failed
+  // question must not show a user stocks that may be closed to it.
   bool DataRightOn(int kind) const override;
   QDate Today() const override { return QDate::currentDate(); }
-
- private:
-  // Single-value lookup of a category "IC" profile key; `fallback` when missing or unreadable.
-  QVariant profileValue(const QString& key, const QVariant& fallback) const;
-
-  AppConnectionPtr connection_;
-  int userId_;
-  DataRightQuestion rights_;
 };
 
 }  // namespace tsq

@@ -2,31 +2,13 @@
 #include <stdexcept>
 
 #include "db/DbError.h"
+#include "entry/SysParameters.h"
 #include "query/SqlText.h"
 #include "query/tvwBuilder.h"
 
 namespace tsq {
 
-Dictionary tvwBuilder::FetchSysParameter() {
-  Dictionary params;
-  if (!connection_) throw DbError(QStringLiteral("no application connection"));
-  RecordsetPtr rs = connection_->ExecuteWithProtect(JoinSqlLines({
-      QStringLiteral(" Select FCategory,FKey,FValue From t_SystemProFile "),
-      QStringLiteral(" Where FCategory='IC' And "),
-      QStringLiteral("       FKey in('CurrentPeriod','CurrentYear','StartPeriod','StartYear',"),
-      QStringLiteral("               'AuditChoice','ICClosed','INIBillInterID',"),
-      QStringLiteral("               'InvDataPeriod','UnderStock','UseShortNumber')"),
-  }));
-  if (!rs) return params;
-  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-    const QString key = rs->Value(QStringLiteral("FKey")).toString().trimmed();
-    const QVariant v = rs->Value(QStringLiteral("FValue"));
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    params.SetValue(key, static_cast<qint32>(ok ? d : 0));
-  }
-  return params;
-}
+Dictionary tvwBuilder::FetchSysParameter() { return tsq::FetchSysParameter(); }
 
 void tvwBuilder::SetTreeView(const Dictionary& c) {
   if (!tree_) throw std::logic_error("SetTreeView: no tree was handed over (tvwGroup)");
