@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -15,6 +16,12 @@ struct FieldInfo {
   QString name;
   FieldType type = FieldType::Text;
 };
+
+class Recordset;
+namespace recordset {
+class Column;
+}
+using RecordsetPtr = std::shared_ptr<Recordset>;
 
 // A client-side cursor over a materialised result: every row is held in memory, so any
 // position is reached in O(1). Filter and Sort change the view of the rows, not the rows;
@@ -65,13 +72,55 @@ class Recordset {
   std::shared_ptr<Recordset> Clone() const;
   const QString& Source() const;
 
- private:
+  // The current row's place among all rows, whatever the filter and sort; the same row
+  // has the same bookmark in every clone. -1 when there is no current row.
+  int Bookmark() const;
+  // Makes the row with this bookmark current; throws DbError when it is not in the view.
+  void SetBookmark(int bookmark);
+
+  // Bytes held by the rows (shared by clones), for memory figures.
+  std::size_t MemoryBytes() const;
+
   struct Data;
+
+ private:
+  friend class RecordsetBuilder;
+  explicit Recordset(std::shared_ptr<const Data> data);
   struct View;
+  // Recomputes the visible rows from the view's filter and sort.
+  static void Refresh(const Data& data, View& view);
+  int CurrentRow() const;  // data row of the current position; throws when there is none
+
   std::shared_ptr<const Data> data_;
   std::unique_ptr<View> view_;
 };
 
-using RecordsetPtr = std::shared_ptr<Recordset>;
+// Builds a record set value by value, row-major, straight into its column storage, so a
+// large result never exists as one QVariant per cell. Used by the database backends.
+class RecordsetBuilder {
+ public:
+  RecordsetBuilder(std::vector<FieldInfo> fields, QString source);
+  ~RecordsetBuilder();
+  RecordsetBuilder(const RecordsetBuilder&) = delete;
+  RecordsetBuilder& operator=(const RecordsetBuilder&) = delete;
+
+  void Reserve(int rows);
+  // Each call fills the next field of the current row; after the last field the next
+  // call starts a new row.
+  void Add(const QVariant& value);
+  void AddNull();
+  void AddInteger(qlonglong value);
+  void AddNumber(double value);
+  void AddText(const QString& value);
+  void AddDateTime(const QDateTime& value);
+  int RowCount() const;
+  // Throws DbError when the last row is incomplete. The builder is spent afterwards.
+  RecordsetPtr Build();
+
+ private:
+  recordset::Column& NextColumn();
+  std::shared_ptr<Recordset::Data> data_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace tsq

@@ -1,0 +1,89 @@
+#include "db/recordset/CellCompare.h"
+
+#include <QLocale>
+
+namespace tsq::recordset {
+
+namespace {
+
+QStringView TrimTrailingBlanks(QStringView s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == u' ') --n;
+  return s.first(n);
+}
+
+int Rank(CellKind k) {
+  if (IsNullKind(k)) return 0;
+  if (IsNumberKind(k)) return 1;
+  if (IsDateKind(k)) return 2;
+  if (k == CellKind::Text) return 3;
+  return 4;
+}
+
+bool IsWholeKind(CellKind k) { return k == CellKind::Int || k == CellKind::LongLong; }
+
+template <typename T>
+int Order(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+}  // namespace
+
+int CompareText(QStringView a, QStringView b) {
+  const int c = TrimTrailingBlanks(a).compare(TrimTrailingBlanks(b), Qt::CaseInsensitive);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CompareCells(const Column& column, std::size_t a, std::size_t b) {
+  const CellKind ka = column.Kind(a);
+  const CellKind kb = column.Kind(b);
+  const int ra = Rank(ka);
+  const int rb = Rank(kb);
+  if (ra != rb) return Order(ra, rb);
+  switch (ra) {
+    case 0:
+      return 0;
+    case 1:
+      if (IsWholeKind(ka) && IsWholeKind(kb)) {
+        // Whole numbers compare exactly, beyond the 53 bits a double holds.
+        return Order(column.IntegerAt(a), column.IntegerAt(b));
+      }
+      return Order(column.NumberAt(a), column.NumberAt(b));
+    case 2:
+      return Order(column.DateKeyAt(a), column.DateKeyAt(b));
+    case 3:
+      return CompareText(column.TextAt(a), column.TextAt(b));
+    default:
+      return CompareText(column.OtherAt(a).toString(), column.OtherAt(b).toString());
+  }
+}
+
+QString CellText(const Column& column, std::size_t row) {
+  switch (column.Kind(row)) {
+    case CellKind::Empty:
+    case CellKind::Null:
+      return QString();
+    case CellKind::Bool:
+      return column.NumberAt(row) != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case CellKind::Int:
+    case CellKind::LongLong:
+      return QString::number(column.IntegerAt(row));
+    case CellKind::Double:
+      return QString::number(column.NumberAt(row), 'g', QLocale::FloatingPointShortest);
+    case CellKind::DateTime:
+    case CellKind::Date: {
+      const std::uint64_t key = column.DateKeyAt(row);
+      const QTime time = Column::UnpackTime(key);
+      const QString date = Column::UnpackDate(key).toString(QStringLiteral("yyyy-MM-dd"));
+      if (time.msecsSinceStartOfDay() == 0) return date;
+      return date + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    }
+    case CellKind::Text:
+      return column.TextAt(row);
+    case CellKind::Other:
+      return column.OtherAt(row).toString();
+  }
+  return QString();
+}
+
+}  // namespace tsq::recordset

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include "db/recordset/ColumnStore.h"
+
+namespace tsq::recordset {
+
+// Text comparison of record-set filters and sorts, the way the database compares its text
+// columns: case-insensitive, trailing blanks ignored.
+int CompareText(QStringView a, QStringView b);
+
+// Orders two cells of one column: empty and NULL first, then numbers, dates, texts.
+int CompareCells(const Column& column, std::size_t a, std::size_t b);
+
+// The cell as a filter reads it when a text is wanted (Like, or a text compared with a
+// number column): numbers in their shortest form, dates as "YYYY-MM-DD[ HH:MM:SS]".
+QString CellText(const Column& column, std::size_t row);
+
+}  // namespace tsq::recordset

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace tsq {
+
+// The login descriptor a host puts into the shared property "PropsString": pairs of
+// name "=" value ";". Names compare without regard to case. A value that itself holds ";"
+// (an ODBC connection string) is written between braces, "}" inside doubled:
+//   UserID=2;DBPath=/data/demo.db;AcctName=演示账套;Language=chs;
+//   DBPath={DRIVER=FreeTDS;SERVER=db1;DATABASE=ais};
+namespace props {
+inline constexpr const char* kUserID = "UserID";
+inline constexpr const char* kDBPath = "DBPath";
+inline constexpr const char* kAcctName = "AcctName";
+inline constexpr const char* kLanguage = "Language";
+}  // namespace props
+
+using PropsPairs = QList<QPair<QString, QString>>;
+
+// Builds the text from pairs, bracing the values that need it.
+QString MakePropsString(const PropsPairs& pairs);
+// Value of a named pair; a null QString when the name does not occur. Throws
+// std::invalid_argument naming the fault for an unterminated brace.
+QString PropsValue(const QString& propsString, const QString& name);
+
+// The suite's plain reading used by the language lookup: the first case-insensitive
+// occurrence of name + "=" anywhere in the text, up to the next ";" ("" when absent).
+QString PropsFindPlain(const QString& propsString, const QString& name);
+
+}  // namespace tsq
