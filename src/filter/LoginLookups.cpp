@@ -4,6 +4,7 @@
 
 #include "base/Variant.h"
 #include "entry/LoginContext.h"
+#include "entry/Rights.h"
 #include "suite/SuiteComponents.h"
 #include "suite/lookup/DbLookups.h"
 
@@ -65,7 +66,7 @@ std::shared_ptr<LookupProvider> MakeLoginLookups() {
   LookupSource source;
   source.connection = [] { return Connection(); };
   source.rightsCondition = LookupRightsCondition;
-  source.refreshRights = [] { CreateComponentAs<GLData>(progid::kGLData)->Refresh(); };
+  source.refreshRights = [] { ResetRightsObject(); };
   return std::make_shared<DbLookups>(source);
 }
 
