@@ -209,12 +209,18 @@ void SqliteBackend::dropTemporaryTables() {
   }
 }
 
+tsql::SchemaSource& SqliteBackend::schema() {
+  if (!schema_) schema_ = std::make_unique<ConnectionSchema>(db_);
+  static_cast<ConnectionSchema&>(*schema_).refresh();
+  return *schema_;
+}
+
+std::vector<tsql::SqliteStep> SqliteBackend::Translate(const QString& batch) {
+  return tsql::TranslateBatch(batch, schema());
+}
+
 RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
-  static thread_local QHash<sqlite3*, std::shared_ptr<ConnectionSchema>> schemas;
-  auto& schema = schemas[db_];
-  if (!schema) schema = std::make_shared<ConnectionSchema>(db_);
-  schema->refresh();
-  std::vector<tsql::SqliteStep> steps = tsql::TranslateBatch(batch, *schema);
+  std::vector<tsql::SqliteStep> steps = Translate(batch);
   RecordsetPtr last;
   try {
     for (const tsql::SqliteStep& step : steps) {
@@ -245,7 +251,6 @@ RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
   } catch (...) {
     // A failed batch leaves nothing behind: the next batch finds no temporary tables.
     dropTemporaryTables();
-    schema->refresh();
     throw;
   }
   return last;
