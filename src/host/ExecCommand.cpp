@@ -11,14 +11,14 @@ namespace {
 
 int runExec(const QStringList& args) {
   QTextStream err(stderr);
-  tsq::host::ArgParser parser({"--db"}, {});
+  tsq::host::ArgParser parser({"db"}, {});
   try {
     parser.parse(args);
   } catch (const std::invalid_argument& e) {
     err << "stockquery exec: " << e.what() << "\n";
     return 2;
   }
-  if (!parser.has("--db") || !parser.positional().isEmpty()) {
+  if (!parser.has("db") || !parser.positional().isEmpty()) {
     err << "usage: stockquery exec --db FILE   (the T-SQL batch is read from standard input)\n";
     return 2;
   }
@@ -29,7 +29,7 @@ int runExec(const QStringList& args) {
   }
   QString batch = QString::fromUtf8(input.readAll());
   try {
-    auto connection = tsq::AppConnection::OpenSqlite(parser.value("--db"));
+    auto connection = tsq::AppConnection::OpenSqlite(parser.value("db"));
     tsq::RecordsetPtr result = connection->Execute(batch);
     if (result) {
       QByteArray csv = tsq::tsql::RecordsetCsv(*result).toUtf8();
