@@ -69,6 +69,11 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "Insert Into #T Select cast('' as datetime)\n"
        "Select d, isdate(d) as ok, Convert(datetime,d) as back From #T Order By back\nDrop Table #T",
        {"Jan  1 1900 12:00AM|1|1900-01-01 00:00:00", "Dec  1 2023 12:00AM|1|2023-12-01 00:00:00"}},
+      {"CONVERT styles of a datetime",
+       "Select Convert(varchar(30), Convert(datetime,'2024-03-07 13:05:00'), 0) as a, "
+       "Convert(varchar(10), Convert(datetime,'Mar  7 2024  1:05PM'), 120) as b, "
+       "Convert(varchar(8), Convert(datetime,'2024-03-07'), 112) as c",
+       {"Mar  7 2024  1:05PM|2024-03-07|20240307"}},
       {"CharIndex is 1-based and case-insensitive",
        "Select CharIndex('小计','1.01小计') as a, charIndex('B','abc') as b, CHARINDEX('z','abc') as c",
        {"5|2|0"}},

@@ -449,6 +449,19 @@ void datetextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Stamp s;
   if (!stampArg(ctx, argv[0], s)) return;
   int style = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+  if (style == 0 || style == 100) {
+    // The common case (a datetime stored in a character column), without building a
+    // QDateTime for every row: 'Mon dd yyyy hh:miAM'.
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int minutes = s.msec / 60000;
+    int hour = minutes / 60 % 12;
+    char buf[40];
+    int n = std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[s.date.month() - 1],
+                          s.date.day(), s.date.year(), hour == 0 ? 12 : hour, minutes % 60,
+                          minutes / 60 < 12 ? "AM" : "PM");
+    return sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
+  }
   QDateTime dt(s.date, QTime::fromMSecsSinceStartOfDay(s.msec), Qt::UTC);
   auto text = tsql::DateTimeWithStyle(dt, style);
   if (!text) return sqlite3_result_error(ctx, "Unknown datetime style", -1);
