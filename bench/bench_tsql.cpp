@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
+#include <ctime>
 
 #include "db/AppConnection.h"
 #include "db/DbError.h"
@@ -159,6 +160,12 @@ std::string handStatement(const QString& start, const QString& nextDay) {
          " HAVING sum(m.q)<>0 ORDER BY t1.FNumber, t2.FNumber, m.FBatchNo";
 }
 
+double cpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 long peakKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -167,13 +174,14 @@ long peakKiB() {
   return -1;
 }
 
-double runHand(const QString& path, const std::string& sql, int& rows) {
+double runHand(const QString& path, const std::string& sql, int& rows, double& cpu) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   tsq::RegisterTsqlDialect(db);
   sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   QElapsedTimer timer;
   timer.start();
+  double cpu0 = cpuMs();
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "hand statement: %s\n", sqlite3_errmsg(db));
@@ -187,6 +195,7 @@ double runHand(const QString& path, const std::string& sql, int& rows) {
   }
   sqlite3_finalize(stmt);
   double ms = timer.nsecsElapsed() / 1e6;
+  cpu = cpuMs() - cpu0;
   sqlite3_close(db);
   (void)check;
   return ms;
@@ -238,6 +247,38 @@ int main(int argc, char** argv) {
                 qPrintable(scalar(connection, "Select count(*) From ICStockBillEntry")),
                 qPrintable(start), qPrintable(date));
 
+    int cacheIndex = args.indexOf("--cache-kib");
+    if (cacheIndex >= 0 && cacheIndex + 1 < args.size())
+      sqlite3_exec(raw->handle(),
+                   QStringLiteral("PRAGMA cache_size = -%1").arg(args[cacheIndex + 1]).toUtf8().constData(),
+                   nullptr, nullptr, nullptr);
+    if (args.contains("--steps")) {
+      // Where the batch spends its time, statement by statement.
+      for (const auto& step : raw->Translate(stockBatch(start, nextDay, false))) {
+        for (const QString& sql : step.sql) {
+          if (args.contains("--plans")) {
+            QByteArray plan = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(raw->handle(), plan.constData(), -1, &stmt, nullptr) ==
+                SQLITE_OK)
+              while (sqlite3_step(stmt) == SQLITE_ROW)
+                std::printf("            plan: %s\n", sqlite3_column_text(stmt, 3));
+            sqlite3_finalize(stmt);
+          }
+          QElapsedTimer t;
+          t.start();
+          double cpu0 = cpuMs();
+          char* error = nullptr;
+          sqlite3_exec(raw->handle(), sql.toUtf8().constData(), nullptr, nullptr, &error);
+          std::printf("%8.1f ms wall %8.1f ms CPU  %s\n", t.nsecsElapsed() / 1e6, cpuMs() - cpu0,
+                      qPrintable(sql.left(150).simplified()));
+          if (error) std::printf("    error: %s\n", error);
+          if (args.contains("--dump")) std::fprintf(stderr, "%s\n", sql.toUtf8().constData());
+          sqlite3_free(error);
+        }
+      }
+      return 0;
+    }
     // Translation of the largest stock batch (zero rows included), best of 20.
     QString largest = stockBatch(start, nextDay, true);
     double translateMs = 1e9;
@@ -250,19 +291,25 @@ int main(int argc, char** argv) {
 
     // The root stock batch, dated, expanded by batch, property and stock.
     QString batch = stockBatch(start, nextDay, false);
-    double batchMs = 1e18;
+    double batchMs = 1e18, batchCpu = 1e18;
     int batchRows = 0;
     for (int i = 0; i < runs; ++i) {
       QElapsedTimer t;
       t.start();
+      double cpu0 = cpuMs();
       auto rs = connection.Execute(batch);
       batchMs = std::min(batchMs, t.nsecsElapsed() / 1e6);
+      batchCpu = std::min(batchCpu, cpuMs() - cpu0);
       batchRows = rs ? rs->RecordCount() : 0;
     }
-    double handMs = 1e18;
+    double handMs = 1e18, handCpu = 1e18;
     int handRows = 0;
     std::string hand = handStatement(start, nextDay);
-    for (int i = 0; i < runs; ++i) handMs = std::min(handMs, runHand(path, hand, handRows));
+    for (int i = 0; i < runs; ++i) {
+      double cpu = 0;
+      handMs = std::min(handMs, runHand(path, hand, handRows, cpu));
+      handCpu = std::min(handCpu, cpu);
+    }
 
     // Materialisation: every bill entry into a record set (integers, texts, decimals,
     // datetimes), timed through the connection.
@@ -292,11 +339,14 @@ int main(int argc, char** argv) {
 
     std::printf("\ntranslation of the largest stock batch (%lld chars): %.3f ms\n",
                 static_cast<long long>(largest.size()), translateMs);
-    std::printf("root stock batch, dated, all three expansions: %.1f ms (%d rows with subtotals)\n",
-                batchMs, batchRows);
-    std::printf("hand-written single SQLite statement:          %.1f ms (%d detail rows)\n", handMs,
-                handRows);
-    std::printf("ratio batch / hand statement: %.2f  (target <= 2)\n", batchMs / handMs);
+    std::printf("root stock batch, dated, all three expansions: %.1f ms wall, %.1f ms CPU (%d rows "
+                "with subtotals)\n",
+                batchMs, batchCpu, batchRows);
+    std::printf("hand-written single SQLite statement:          %.1f ms wall, %.1f ms CPU (%d "
+                "detail rows)\n",
+                handMs, handCpu, handRows);
+    std::printf("ratio batch / hand statement: %.2f wall, %.2f CPU  (target <= 2)\n",
+                batchMs / handMs, batchCpu / handCpu);
     std::printf("translation / execution: %.3f %%  (target < 1 %%)\n", 100.0 * translateMs / batchMs);
     std::printf("materialisation: %d rows x 6 fields in %.1f ms = %.0f rows/s\n", bigRows, bigMs,
                 bigRows / (bigMs / 1000.0));

@@ -123,6 +123,18 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        " SELECT FLevel=1,t1.FItemID From t_Stock t1 Where t1.FItemID IN (Select FDCStockID From "
        "ICStockBillEntry Group By FDCStockID Having sum(FQty)>100) Order By t1.FItemID",
        {"1|10"}},
+      {"GROUP BY with columns of keyed tables and an unmatched outer join",
+       "Select t1.FItemID, t1.FName, t3.FName as u, count(*) as n, sum(u1.FQty) as q "
+       "From ICStockBillEntry u1 left join t_ICItem t1 on u1.FItemID=t1.FItemID+100*u1.FSCStockID "
+       "left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID "
+       "Where u1.FInterID in (100,103,104) Group By t1.FItemID, t1.FName, t3.FName "
+       "Order By t1.FItemID",
+       {"NULL|NULL|NULL|2|3.5", "1|螺丝|个|2|10.3", "2|螺母|个|1|0.1"}},
+      {"GROUP BY on a column that is not a key keeps rows apart",
+       "Select count(*) as n From (Select u1.FBatchNo, count(*) as c From ICStockBillEntry u1 "
+       "inner join t_ICItem t1 on t1.FItemID=u1.FItemID Group By t1.FItemID, u1.FBatchNo, "
+       "u1.FAuxPropID) x",
+       {"4"}},
       {"star of an alias after a join",
        "Select FItemID, 'x' as FTag Into #R From t_ICItem Where FItemID<3\n"
        "Select R.* From #R R inner join t_ICItem t1 on R.FItemID=t1.FItemID Order By t1.FNumber\n"

@@ -39,20 +39,44 @@ class ConnectionSchema : public tsql::SchemaSource {
       if (it != cache_.end()) return it.value();
     }
     sqlite3_stmt* stmt = nullptr;
-    const char* sql = "SELECT name, type FROM pragma_table_info(?1)";
+    const char* sql = "SELECT name, type, pk, \"notnull\" FROM pragma_table_info(?1)";
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
     QByteArray utf8 = name.toUtf8();
     sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
     std::vector<tsql::ColumnInfo> columns;
+    std::vector<bool> notNull;
+    int pkColumns = 0, pkIndex = -1;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       tsql::ColumnInfo c;
       c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
       c.type = tsql::TypeOfDeclaration(
           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
+      if (sqlite3_column_int(stmt, 2) > 0) {
+        ++pkColumns;
+        pkIndex = static_cast<int>(columns.size());
+      }
+      notNull.push_back(sqlite3_column_int(stmt, 3) != 0);
       columns.push_back(c);
     }
     sqlite3_finalize(stmt);
     if (columns.empty()) return std::nullopt;
+    if (pkColumns == 1) columns[pkIndex].key = true;
+    // One-column unique indexes on NOT NULL columns identify rows as well.
+    const char* unique =
+        "SELECT min(ii.name), count(*) FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii "
+        "WHERE il.\"unique\" = 1 AND il.partial = 0 GROUP BY il.name";
+    if (sqlite3_prepare_v2(db_, unique, -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (sqlite3_column_int(stmt, 1) != 1) continue;
+        QString column =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        for (size_t i = 0; i < columns.size(); ++i)
+          if (notNull[i] && columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            columns[i].key = true;
+      }
+    }
+    sqlite3_finalize(stmt);
     if (!temp) cache_.insert(key, columns);
     return columns;
   }
@@ -127,7 +151,16 @@ RecordsetPtr materialise(sqlite3* db, sqlite3_stmt* stmt, int firstStep,
           break;
         default: {
           const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-          QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+          int bytes = sqlite3_column_bytes(stmt, i);
+          if (types[i] == FieldType::Date) {
+            QDate date;
+            QTime time;
+            if (tsql::ParseStoredDateTime(text, bytes, date, time)) {
+              builder.AddDateTime(QDateTime(date, time));
+              break;
+            }
+          }
+          QString value = QString::fromUtf8(text, bytes);
           if (types[i] == FieldType::Date) {
             if (auto parsed = tsql::ParseSqlDateTime(value)) {
               builder.AddDateTime(QDateTime(parsed->date(), parsed->time()));

@@ -341,6 +341,32 @@ bool parseCanonical(const unsigned char* p, int n, Stamp& out) {
   return true;
 }
 
+// Style 0, 'Mon dd yyyy hh:miAM', the form a datetime takes in a character column; read
+// without the general parser because report batches test every row of that form.
+bool parseStyle0(const unsigned char* p, int n, Stamp& out) {
+  if (n != 19 || p[3] != ' ' || p[6] != ' ' || p[11] != ' ' || p[14] != ':' || p[18] != 'M')
+    return false;
+  static const char* const months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  int month = 0;
+  for (int m = 0; m < 12; ++m)
+    if (std::memcmp(p, months + 3 * m, 3) == 0) month = m + 1;
+  if (!month) return false;
+  auto padded = [](const unsigned char* q, int& value) {
+    if (q[0] == ' ') return digitsAt(q + 1, 1, value);
+    return digitsAt(q, 2, value);
+  };
+  int d, y, h, mi;
+  if (!padded(p + 4, d) || !digitsAt(p + 7, 4, y) || !padded(p + 12, h) ||
+      !digitsAt(p + 15, 2, mi) || (p[17] != 'A' && p[17] != 'P'))
+    return false;
+  if (h < 1 || h > 12 || mi > 59 || y < 1753) return false;
+  if (h == 12) h = 0;
+  if (p[17] == 'P') h += 12;
+  out.date = QDate(y, month, d);
+  out.msec = (h * 60 + mi) * 60000;
+  return out.date.isValid();
+}
+
 std::string formatCanonical(const Stamp& s) {
   char buf[40];
   int ms = s.msec % 1000;
@@ -382,7 +408,7 @@ StampResult readStamp(sqlite3_value* v, Stamp& out) {
     default: {
       const auto* p = sqlite3_value_text(v);
       int n = sqlite3_value_bytes(v);
-      if (parseCanonical(p, n, out)) return StampResult::Ok;
+      if (parseCanonical(p, n, out) || parseStyle0(p, n, out)) return StampResult::Ok;
       QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
       if (text.trimmed().isEmpty()) {
         out.date = kBaseDate;
@@ -436,7 +462,7 @@ void isdateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (type == SQLITE_TEXT) {
     const auto* p = sqlite3_value_text(argv[0]);
     int n = sqlite3_value_bytes(argv[0]);
-    if (parseCanonical(p, n, s)) return sqlite3_result_int(ctx, 1);
+    if (parseCanonical(p, n, s) || parseStyle0(p, n, s)) return sqlite3_result_int(ctx, 1);
     QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
     return sqlite3_result_int(ctx, tsql::ParseSqlDateTime(text) ? 1 : 0);
   }

@@ -86,6 +86,27 @@ std::optional<QDateTime> make(int y, int mo, int d, const QTime& time) {
 
 }  // namespace
 
+bool ParseStoredDateTime(const char* p, int n, QDate& date, QTime& time) {
+  if (n != 19 && n != 23) return false;
+  auto digits = [&](int at, int count, int& value) {
+    value = 0;
+    for (int i = at; i < at + count; ++i) {
+      if (p[i] < '0' || p[i] > '9') return false;
+      value = value * 10 + (p[i] - '0');
+    }
+    return true;
+  };
+  int y, mo, d, h, mi, sec, ms = 0;
+  if (!digits(0, 4, y) || p[4] != '-' || !digits(5, 2, mo) || p[7] != '-' || !digits(8, 2, d) ||
+      p[10] != ' ' || !digits(11, 2, h) || p[13] != ':' || !digits(14, 2, mi) || p[16] != ':' ||
+      !digits(17, 2, sec))
+    return false;
+  if (n == 23 && (p[19] != '.' || !digits(20, 3, ms))) return false;
+  date = QDate(y, mo, d);
+  time = QTime(h, mi, sec, ms);
+  return date.isValid() && time.isValid();
+}
+
 QDateTime BaseDateTime() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC); }
 
 QString CanonicalDateTime(const QDateTime& value) {

@@ -11,6 +11,10 @@ namespace tsq::tsql {
 // milliseconds), which sorts and compares like the dates themselves.
 QString CanonicalDateTime(const QDateTime& value);
 
+// The stored form 'YYYY-MM-DD HH:MM:SS[.fff]' only, read without allocating; false for any
+// other text.
+bool ParseStoredDateTime(const char* text, int length, QDate& date, QTime& time);
+
 // Reads a text as SQL Server reads a character string converted to datetime (language
 // us_english): 'YYYY-MM-DD', 'YYYY/M/D', 'YYYYMMDD', 'M/D/YYYY', 'Mon D YYYY', 'D Mon YYYY',
 // each with an optional time 'H:MM[:SS[.fff]]' and AM/PM, and the ISO 'YYYY-MM-DDTHH:MM:SS'.

@@ -535,11 +535,7 @@ class Translator {
       }
     }
     if (select.where) sql += QStringLiteral(" WHERE ") + emitExpr(*select.where, scope).sql;
-    if (!select.groupBy.empty()) {
-      QStringList terms;
-      for (auto& g : select.groupBy) terms << collated(emitExpr(*g, scope));
-      sql += QStringLiteral(" GROUP BY ") + terms.join(QLatin1String(", "));
-    }
+    if (!select.groupBy.empty()) sql += QStringLiteral(" GROUP BY ") + groupBy(select, scope);
     if (select.having) sql += QStringLiteral(" HAVING ") + emitExpr(*select.having, scope).sql;
     if (!select.orderBy.empty()) {
       QStringList terms;
@@ -557,6 +553,76 @@ class Translator {
     }
     if (outputs) *outputs = outs;
     return sql;
+  }
+
+  // The source (of this scope) that a plain column reference reads, or -1.
+  int sourceOf(const Scope& scope, const Expr& e) const {
+    if (e.kind != Expr::Kind::Column) return -1;
+    int found = -1;
+    for (size_t i = 0; i < scope.sources.size(); ++i) {
+      const Source& src = scope.sources[i];
+      if (!e.qualifier.isEmpty() && src.alias.compare(e.qualifier, Qt::CaseInsensitive) != 0)
+        continue;
+      for (const ColumnInfo& c : src.columns)
+        if (c.name.compare(e.text, Qt::CaseInsensitive) == 0) {
+          if (found >= 0) return -1;  // ambiguous: leave it to SQLite
+          found = static_cast<int>(i);
+        }
+    }
+    return found;
+  }
+
+  bool isKeyColumn(const Scope& scope, int source, const Expr& e) const {
+    for (const ColumnInfo& c : scope.sources[source].columns)
+      if (c.name.compare(e.text, Qt::CaseInsensitive) == 0) return c.key;
+    return false;
+  }
+
+  // GROUP BY with the same groups, made cheaper to sort: a column of a table whose key
+  // column is also a grouping term is the same in every row of a group, so it is left out
+  // of the sort (the select list still reads it from the group's rows); integer terms go
+  // first, so that most comparisons end before a text comparison is needed.
+  QString groupBy(Select& select, const Scope& scope) {
+    std::vector<int> sources;
+    std::vector<int> keyTerm(scope.sources.size(), -1);  // the grouping term that keys it
+    for (size_t i = 0; i < select.groupBy.size(); ++i) {
+      const Expr& g = *select.groupBy[i];
+      int src = sourceOf(scope, g);
+      sources.push_back(src);
+      if (src >= 0 && keyTerm[src] < 0 && isKeyColumn(scope, src, g))
+        keyTerm[src] = static_cast<int>(i);
+    }
+    // A table joined on its key to a column of a keyed table is keyed as well
+    // ("left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID" with t1 keyed).
+    std::vector<bool> determined(scope.sources.size(), false);
+    for (size_t s = 0; s < determined.size(); ++s) determined[s] = keyTerm[s] >= 0;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t s = 0; s < select.from.size() && s < determined.size(); ++s) {
+        const Expr* on = select.from[s].on.get();
+        if (determined[s] || !on || on->kind != Expr::Kind::Binary || on->text != QLatin1String("="))
+          continue;
+        for (int side = 0; side < 2; ++side) {
+          const Expr& mine = *on->args[side];
+          const Expr& other = *on->args[1 - side];
+          int a = sourceOf(scope, mine), b = sourceOf(scope, other);
+          if (a == static_cast<int>(s) && b >= 0 && b != a && determined[b] &&
+              isKeyColumn(scope, a, mine)) {
+            determined[s] = true;
+            changed = true;
+          }
+        }
+      }
+    }
+    QStringList ints, others;
+    for (size_t i = 0; i < select.groupBy.size(); ++i) {
+      const Expr& g = *select.groupBy[i];
+      int src = sources[i];
+      if (src >= 0 && determined[src] && keyTerm[src] != static_cast<int>(i)) continue;
+      Out o = emitExpr(g, scope);
+      (o.type == SqlType::Int ? ints : others) << collated(o);
+    }
+    return (ints + others).join(QLatin1String(", "));
   }
 
   // A text expression that is not a plain column has no collation in SQLite; grouping and

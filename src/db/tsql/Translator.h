@@ -12,6 +12,10 @@ namespace tsq::tsql {
 struct ColumnInfo {
   QString name;
   SqlType type = SqlType::Unknown;
+  // The column alone identifies a row of its table (a one-column primary key, or a NOT NULL
+  // column with a one-column unique index): grouping by it makes the table's other columns
+  // constant within each group.
+  bool key = false;
 };
 
 // Where the translator learns the declared columns of a table that the batch itself did
