@@ -425,7 +425,11 @@ TEST(DemoDatabase, OverwriteReplacesAnExistingFile) {
   }
   tsq::demo::DemoOptions options = small(3);
   options.overwrite = true;
-  tsq::demo::CreateDemoDatabase(path, options);
+  tsq::demo::DemoSummary summary = tsq::demo::CreateDemoDatabase(path, options);
+  // The other data scripts ran after the demo rows, the schema not twice, no SQL Server script.
+  EXPECT_EQ(summary.extraScripts, tsq::demo::ExtraSqliteScripts());
+  EXPECT_FALSE(summary.extraScripts.contains("schema-sqlite.sql"));
+  for (const QString& name : summary.extraScripts) EXPECT_TRUE(name.endsWith("-sqlite.sql"));
   Connection db(path);
   EXPECT_EQ(db.number("SELECT COUNT(*) FROM t_ICItem"), 30);
   EXPECT_EQ(db.number("SELECT COUNT(*) FROM ICStockBillEntry"), 1500);
