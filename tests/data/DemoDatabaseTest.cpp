@@ -153,6 +153,8 @@ const Reference kReferences[] = {
      "p.FKey='StartPeriod' AND d.FPeriod=p.FValue"},
 };
 
+void PrintTo(const Reference& r, std::ostream* os) { *os << r.what; }
+
 class DemoReferences : public testing::TestWithParam<Reference> {};
 
 TEST_P(DemoReferences, EveryReferenceResolves) {
@@ -232,6 +234,8 @@ const Feature kFeatures[] = {
     {"stock in virtual stocks", "SELECT COUNT(*) FROM POInventory"},
     {"locked quantities", "SELECT COUNT(*) FROM ICInventory WHERE FQtyLock>0"},
 };
+
+void PrintTo(const Feature& f, std::ostream* os) { *os << f.what; }
 
 class DemoFeatures : public testing::TestWithParam<Feature> {};
 
@@ -408,6 +412,8 @@ const BadRequest kBadRequests[] = {
     {"negative bill entries", [](const tsq::test::ScratchDir& d) { return d.path("x.db"); }, 30, -1,
      "number of bill entries"},
 };
+
+void PrintTo(const BadRequest& b, std::ostream* os) { *os << b.what; }
 
 class DemoBadRequests : public testing::TestWithParam<BadRequest> {};
 

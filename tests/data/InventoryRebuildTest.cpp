@@ -122,6 +122,8 @@ const Case kCases[] = {
      withOpening({"1|10|A|0||-3"}, {"1|10|A|0||5"})},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class InventoryRebuild : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {

@@ -78,6 +78,8 @@ const Table kTables[] = {
     {"ICSerial", "FItemID FStockID FAuxPropID FStockPlace FKFPeriod FKFDate FBatchNo FStatus"},
 };
 
+void PrintTo(const Table& t, std::ostream* os) { *os << t.name; }
+
 class SchemaTables : public testing::TestWithParam<Table> {};
 
 // Names are matched without regard to case, as SQL Server does (t_SystemProFile is
