@@ -1,7 +1,7 @@
 -- Saved filter schemes and report formats of the stock reports, per user and report.
 -- A scheme is one t_RptPlan row (its name and direct-entry mark) and one t_RptPlanEntry row
 -- per dialog control; a save replaces both in one transaction.
-CREATE TABLE t_RptPlan (
+CREATE TABLE IF NOT EXISTS t_RptPlan (
   FUserID   INTEGER NOT NULL,
   FRptID    INTEGER NOT NULL,
   FPlan     NVARCHAR(255) COLLATE TSQL NOT NULL,
@@ -10,7 +10,7 @@ CREATE TABLE t_RptPlan (
   PRIMARY KEY (FUserID, FRptID, FPlan)
 );
 
-CREATE TABLE t_RptPlanEntry (
+CREATE TABLE IF NOT EXISTS t_RptPlanEntry (
   FUserID   INTEGER NOT NULL,
   FRptID    INTEGER NOT NULL,
   FPlan     NVARCHAR(255) COLLATE TSQL NOT NULL,
@@ -20,7 +20,7 @@ CREATE TABLE t_RptPlanEntry (
   PRIMARY KEY (FUserID, FRptID, FPlan, FKey)
 );
 
-CREATE TABLE t_RptFormat (
+CREATE TABLE IF NOT EXISTS t_RptFormat (
   FUserID   INTEGER NOT NULL,
   FRptID    INTEGER NOT NULL,
   FName     NVARCHAR(255) COLLATE TSQL NOT NULL,

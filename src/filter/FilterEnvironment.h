@@ -9,14 +9,16 @@
 namespace tsq {
 
 // What the filter dialogs need from the login: its descriptor for the scheme store, the
-// stock module's start date, the unattended-run switch and the scheme store itself. The
-// program wires these to the login context at start-up; tests put their own in place.
+// stock module's start date, the unattended-run switch and the scheme store itself. By
+// default these are the login context's routines; tests put their own in place.
 struct FilterEnvironment {
   std::function<QString()> propsString;
   // Invalid when the start date cannot be read: the date check is then skipped.
   std::function<QDate()> startDate;
   std::function<long()> debugLevel;
-  std::function<ProfileStorePtr()> profile = [] { return CreateProfile(); };
+  std::function<ProfileStorePtr()> profile;
+
+  static FilterEnvironment FromLogin();
 };
 
 FilterEnvironment& CurrentFilterEnvironment();

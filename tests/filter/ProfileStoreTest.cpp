@@ -76,7 +76,7 @@ class ProfileStoreTest : public ::testing::Test {
     db = AppConnection::OpenSqlite(path);
   }
   DbProfileStore storeFor(int user) {
-    return DbProfileStore([this] { return db; }, [user] { return user; });
+    return DbProfileStore([this](const QString&) { return db; }, [user](const QString&) { return user; });
   }
 
   tsq::test::ScratchDir dir;
@@ -158,7 +158,7 @@ TEST_F(ProfileStoreTest, FailureInTheMiddleOfASaveKeepsTheEarlierVersion) {
     SCOPED_TRACE(failAt);
     auto failing = std::make_shared<AppConnection>(
         std::make_unique<FailingBackend>(db, "INSERT INTO t_RptPlanEntry", failAt));
-    DbProfileStore broken([&] { return failing; }, [] { return 1; });
+    DbProfileStore broken([&](const QString&) { return failing; }, [](const QString&) { return 1; });
     EXPECT_THROW(broken.SaveProfile("", scheme(999, "S", {{"BItem", "new1"}, {"EItem", "new2"},
                                                           {"chkNextChoose", "0"}})),
                  DbError);

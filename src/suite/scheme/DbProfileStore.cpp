@@ -77,8 +77,8 @@ QList<SchemeRows> groupRows(const QList<Dictionary>& rows) {
 DbProfileStore::DbProfileStore(ConnectionSource connection, UserSource user)
     : connection_(std::move(connection)), user_(std::move(user)) {}
 
-AppConnection& DbProfileStore::connection() {
-  held_ = connection_ ? connection_() : nullptr;
+AppConnection& DbProfileStore::connection(const QString& props) {
+  held_ = connection_ ? connection_(props) : nullptr;
   if (!held_) throw DbError("the scheme store has no database connection");
   return *held_;
 }
@@ -99,10 +99,10 @@ void DbProfileStore::runInTransaction(AppConnection& db, const QStringList& stat
   }
 }
 
-std::vector<PlanInfo> DbProfileStore::GetPlanList(const QString&, int rptId) {
-  AppConnection& db = connection();
+std::vector<PlanInfo> DbProfileStore::GetPlanList(const QString& props, int rptId) {
+  AppConnection& db = connection(props);
   RecordsetPtr rs = db.ExecuteWithProtect("SELECT FPlan,FStatus FROM t_RptPlan WHERE " +
-                                          owner(user_(), rptId) + " ORDER BY FPlan");
+                                          owner(user_(props), rptId) + " ORDER BY FPlan");
   std::vector<PlanInfo> plans;
   if (!rs) return plans;
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
@@ -110,11 +110,11 @@ std::vector<PlanInfo> DbProfileStore::GetPlanList(const QString&, int rptId) {
   return plans;
 }
 
-std::vector<PlanValue> DbProfileStore::GetPlanValue(const QString&, int rptId,
+std::vector<PlanValue> DbProfileStore::GetPlanValue(const QString& props, int rptId,
                                                     const QString& plan) {
-  AppConnection& db = connection();
+  AppConnection& db = connection(props);
   RecordsetPtr rs = db.ExecuteWithProtect("SELECT FKey,FValue FROM t_RptPlanEntry WHERE " +
-                                          planWhere(user_(), rptId, UndoubleApostrophes(plan)) +
+                                          planWhere(user_(props), rptId, UndoubleApostrophes(plan)) +
                                           " ORDER BY FIndex");
   std::vector<PlanValue> values;
   if (!rs) return values;
@@ -123,9 +123,9 @@ std::vector<PlanValue> DbProfileStore::GetPlanValue(const QString&, int rptId,
   return values;
 }
 
-void DbProfileStore::UpdateNextChooseValue(const QString&, int rptId) {
-  AppConnection& db = connection();
-  const int user = user_();
+void DbProfileStore::UpdateNextChooseValue(const QString& props, int rptId) {
+  AppConnection& db = connection(props);
+  const int user = user_(props);
   RecordsetPtr rs = db.ExecuteWithProtect(
       "SELECT p.FPlan,p.FStatus,p.FSaveSeq,e.FValue FROM t_RptPlan p LEFT JOIN t_RptPlanEntry e"
       " ON e.FUserID=p.FUserID AND e.FRptID=p.FRptID AND e.FPlan=p.FPlan AND "
@@ -146,11 +146,11 @@ void DbProfileStore::UpdateNextChooseValue(const QString&, int rptId) {
   if (!statements.isEmpty()) runInTransaction(db, statements);
 }
 
-void DbProfileStore::SaveProfile(const QString&, const QList<Dictionary>& rows) {
+void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& rows) {
   const QList<SchemeRows> schemes = groupRows(rows);
   if (schemes.isEmpty()) return;
-  AppConnection& db = connection();
-  const int user = user_();
+  AppConnection& db = connection(props);
+  const int user = user_(props);
   QStringList statements;
   for (const SchemeRows& s : schemes) {
     const QString where = planWhere(user, s.rptId, s.plan);
@@ -178,28 +178,28 @@ void DbProfileStore::SaveProfile(const QString&, const QList<Dictionary>& rows) 
   runInTransaction(db, statements);
 }
 
-void DbProfileStore::DelPlan(const QString&, int rptId, const QString& plan) {
-  AppConnection& db = connection();
-  const QString where = planWhere(user_(), rptId, UndoubleApostrophes(plan));
+void DbProfileStore::DelPlan(const QString& props, int rptId, const QString& plan) {
+  AppConnection& db = connection(props);
+  const QString where = planWhere(user_(props), rptId, UndoubleApostrophes(plan));
   runInTransaction(db, {"DELETE FROM t_RptPlanEntry WHERE " + where,
                         "DELETE FROM t_RptPlan WHERE " + where});
 }
 
-QString DbProfileStore::FindChooseValue(const QString&, int rptId) {
-  AppConnection& db = connection();
+QString DbProfileStore::FindChooseValue(const QString& props, int rptId) {
+  AppConnection& db = connection(props);
   RecordsetPtr rs = db.ExecuteWithProtect("SELECT FPlan FROM t_RptPlan WHERE " +
-                                          owner(user_(), rptId) +
+                                          owner(user_(props), rptId) +
                                           " AND FStatus=1 ORDER BY FSaveSeq DESC");
   if (!rs || rs->RecordCount() < 1) return QString();
   rs->MoveFirst();
   return ToText(rs->Value("FPlan"));
 }
 
-void DbProfileStore::SaveRptFormat(const QString&, int rptId, const QString& name,
+void DbProfileStore::SaveRptFormat(const QString& props, int rptId, const QString& name,
                                    const QString& format) {
   if (name.trimmed().isEmpty()) throw std::invalid_argument("a report format needs a name");
-  AppConnection& db = connection();
-  const int user = user_();
+  AppConnection& db = connection(props);
+  const int user = user_(props);
   const QString where = owner(user, rptId) + " AND FName=" + literal(name);
   runInTransaction(db, {"DELETE FROM t_RptFormat WHERE " + where,
                         QStringLiteral("INSERT INTO t_RptFormat (FUserID,FRptID,FName,FFormat) "
@@ -209,10 +209,10 @@ void DbProfileStore::SaveRptFormat(const QString&, int rptId, const QString& nam
                             .arg(literal(name), literal(format))});
 }
 
-QString DbProfileStore::LoadRptFormat(const QString&, int rptId, const QString& name) {
-  AppConnection& db = connection();
+QString DbProfileStore::LoadRptFormat(const QString& props, int rptId, const QString& name) {
+  AppConnection& db = connection(props);
   RecordsetPtr rs = db.ExecuteWithProtect("SELECT FFormat FROM t_RptFormat WHERE " +
-                                          owner(user_(), rptId) + " AND FName=" + literal(name));
+                                          owner(user_(props), rptId) + " AND FName=" + literal(name));
   if (!rs || rs->RecordCount() < 1) return QString();
   rs->MoveFirst();
   return ToText(rs->Value("FFormat"));

@@ -9,11 +9,12 @@ namespace tsq {
 
 // The scheme store on the login's database (tables t_RptPlan, t_RptPlanEntry and
 // t_RptFormat; see data/scheme-*.sql). The connection and the current user are asked for
-// on every call, as the suite's components read the login afresh.
+// on every call, from the call's PropsString, as the suite's components read the login afresh.
 class DbProfileStore : public ProfileStore {
  public:
-  using ConnectionSource = std::function<AppConnectionPtr()>;
-  using UserSource = std::function<int()>;
+  // Both are asked with the call's PropsString.
+  using ConnectionSource = std::function<AppConnectionPtr(const QString& props)>;
+  using UserSource = std::function<int(const QString& props)>;
 
   DbProfileStore(ConnectionSource connection, UserSource user);
 
@@ -29,7 +30,7 @@ class DbProfileStore : public ProfileStore {
   QString LoadRptFormat(const QString& props, int rptId, const QString& name) override;
 
  private:
-  AppConnection& connection();
+  AppConnection& connection(const QString& props);
   // Runs the statements as one transaction; rolls back and rethrows on the first failure.
   void runInTransaction(AppConnection& db, const QStringList& statements);
 

@@ -1,14 +1,25 @@
 #include "suite/scheme/ProfileStore.h"
 
-#include <stdexcept>
+#include "suite/SuiteComponents.h"
+#include "suite/scheme/DbProfileStore.h"
 
 namespace tsq {
 
 namespace {
-ProfileFactory& factory() {
-  static ProfileFactory current;
-  return current;
+
+ComponentPtr makeStore() {
+  return std::make_shared<DbProfileStore>(
+      [](const QString& props) { return SuiteConnection(props); },
+      [](const QString& props) {
+        return CreateComponentAs<SecurityInfo>(progid::kSecurityInfo)->GetCurrentUserID(props);
+      });
 }
+
+// Both names of the suite's scheme component lead to the same store: formats are written
+// through the one and read through the other.
+const ComponentRegistration registerProfile(progid::kProfile, makeStore);
+const ComponentRegistration registerProfileRead(progid::kProfileRead, makeStore);
+
 }  // namespace
 
 QString UndoubleApostrophes(const QString& text) {
@@ -21,14 +32,11 @@ QString DoubleApostrophes(const QString& text) {
   return result.replace(QStringLiteral("'"), QStringLiteral("''"));
 }
 
-void SetProfileFactory(ProfileFactory f) { factory() = std::move(f); }
-
 ProfileStorePtr CreateProfile() {
-  if (!factory())
-    throw std::runtime_error("no scheme store is configured (TarnMCaculateRpt.Profile)");
-  ProfileStorePtr store = factory()();
-  if (!store) throw std::runtime_error("the scheme store (TarnMCaculateRpt.Profile) could not be created");
-  return store;
+  // The registrations above sit in this file, so whoever creates a store links them.
+  (void)registerProfile;
+  (void)registerProfileRead;
+  return CreateComponentAs<ProfileStore>(progid::kProfile);
 }
 
 }  // namespace tsq

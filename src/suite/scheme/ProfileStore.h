@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Dictionary.h"
+#include "suite/ComponentRegistry.h"
 
 namespace tsq {
 
@@ -30,9 +31,8 @@ struct PlanValue {
 // before every call; the store undoes that, so a name or value comes back exactly as the
 // user typed it. Every call throws DbError (or std::invalid_argument for malformed rows)
 // and then has changed nothing.
-class ProfileStore {
+class ProfileStore : public Component {
  public:
-  virtual ~ProfileStore() = default;
 
   // The report's schemes of the current user, ordered by name.
   virtual std::vector<PlanInfo> GetPlanList(const QString& props, int rptId) = 0;
@@ -64,11 +64,13 @@ using ProfileStorePtr = std::shared_ptr<ProfileStore>;
 QString UndoubleApostrophes(const QString& text);
 QString DoubleApostrophes(const QString& text);
 
-// How callers obtain the store: like the suite's components, a new object per use. The
-// program installs a factory at start-up (the database-backed store of the login); until
-// then CreateProfile throws std::runtime_error saying no store is configured.
-using ProfileFactory = std::function<ProfileStorePtr()>;
-void SetProfileFactory(ProfileFactory factory);
+namespace progid {
+inline constexpr const char* kProfile = "TarnMCaculateRpt.Profile";
+inline constexpr const char* kProfileRead = "TarnMCaculateRpt.ProfileRead";
+}  // namespace progid
+
+// A new store per use, as the suite creates its components: by default the database store
+// of the login named in each call's PropsString. Throws ComponentError when it cannot be made.
 ProfileStorePtr CreateProfile();
 
 }  // namespace tsq

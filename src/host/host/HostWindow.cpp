@@ -1,0 +1,256 @@
+#include "host/host/HostWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "TarnStockQuery/StockQueryFace.h"
+#include "base/Variant.h"
+#include "db/AppConnection.h"
+#include "db/demo/DemoDatabase.h"
+#include "entry/LoginContext.h"
+#include "suite/PropsString.h"
+#include "suite/SuiteComponents.h"
+#include "suite/prompt/PromptService.h"
+
+namespace tsq::host {
+
+QString EnsureDemoDatabase() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString path = QDir(folder).filePath("demo.db");
+  if (QFileInfo::exists(path)) return path;
+  if (!QDir().mkpath(folder)) throw DbError("cannot create the data folder " + folder);
+  demo::CreateDemoDatabase(path);
+  return path;
+}
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(name);
+  return b;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const QString& text = QString()) {
+  auto* e = new QLineEdit(text, parent);
+  e->setObjectName(name);
+  return e;
+}
+
+}  // namespace
+
+HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
+    : QMainWindow(parent) {
+  setObjectName("frmHost");
+  setWindowTitle(QStringLiteral("库存管理 - 演示宿主"));
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+
+  auto* loginBox = new QGroupBox(QStringLiteral("登录"), central);
+  txtDatabase_ = edit(loginBox, "txtDatabase");
+  txtDatabase_->setReadOnly(true);
+  auto* cmdDatabase = button(loginBox, "cmdDatabase", QStringLiteral("选择数据库..."));
+  auto* cmdDemo = button(loginBox, "cmdDemo", QStringLiteral("演示数据库"));
+  cmbUser_ = new QComboBox(loginBox);
+  cmbUser_->setObjectName("cmbUser");
+  cmbUser_->setMinimumContentsLength(16);
+  lblLogin_ = new QLabel(loginBox);
+  lblLogin_->setObjectName("lblLogin");
+  auto* dbRow = new QHBoxLayout;
+  dbRow->addWidget(txtDatabase_, 1);
+  dbRow->addWidget(cmdDatabase);
+  dbRow->addWidget(cmdDemo);
+  auto* loginForm = new QFormLayout(loginBox);
+  loginForm->addRow(QStringLiteral("数据库:"), dbRow);
+  loginForm->addRow(QStringLiteral("用户:"), cmbUser_);
+  loginForm->addRow(QString(), lblLogin_);
+
+  auto* reportBox = new QGroupBox(QStringLiteral("报表"), central);
+  chkShowInBill_ = new QCheckBox(QStringLiteral("等待结果窗口 (ShowInBill = 1)"), reportBox);
+  chkShowInBill_->setObjectName("chkShowInBill");
+  chkReturnData_ = new QCheckBox(QStringLiteral("返回选中的行 (ReturnData)"), reportBox);
+  chkReturnData_->setObjectName("chkReturnData");
+  auto* cmdShow = button(reportBox, "cmdShow", QStringLiteral("库存查询"));
+  auto* cmdShowAvail = button(reportBox, "cmdShowAvail", QStringLiteral("可用库存查询"));
+  auto* reportLayout = new QGridLayout(reportBox);
+  reportLayout->addWidget(chkShowInBill_, 0, 0);
+  reportLayout->addWidget(chkReturnData_, 1, 0);
+  reportLayout->addWidget(cmdShow, 0, 1);
+  reportLayout->addWidget(cmdShowAvail, 1, 1);
+
+  auto* returnedBox = new QGroupBox(QStringLiteral("返回的行"), central);
+  lblOK_ = new QLabel(QStringLiteral("OK = False"), returnedBox);
+  lblOK_->setObjectName("lblOK");
+  tblRows_ = new QTableWidget(returnedBox);
+  tblRows_->setObjectName("tblRows");
+  tblRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tblRows_->setMinimumHeight(150);
+  auto* returnedLayout = new QVBoxLayout(returnedBox);
+  returnedLayout->addWidget(lblOK_);
+  returnedLayout->addWidget(tblRows_, 1);
+
+  auto* qtyBox = new QGroupBox(QStringLiteral("数量"), central);
+  txtStock_ = edit(qtyBox, "txtStock");
+  txtItem_ = edit(qtyBox, "txtItem");
+  txtBatch_ = edit(qtyBox, "txtBatch");
+  auto* cmdQty = button(qtyBox, "cmdGetQty", QStringLiteral("GetQty"));
+  lblQty_ = new QLabel(qtyBox);
+  lblQty_->setObjectName("lblQty");
+  auto* cmdLimited = button(qtyBox, "cmdSignQtyLimited", QStringLiteral("SignQtyLimited"));
+  lblLimited_ = new QLabel(qtyBox);
+  lblLimited_->setObjectName("lblLimited");
+  auto* qtyLayout = new QGridLayout(qtyBox);
+  qtyLayout->addWidget(new QLabel(QStringLiteral("仓库代码:"), qtyBox), 0, 0);
+  qtyLayout->addWidget(txtStock_, 0, 1);
+  qtyLayout->addWidget(new QLabel(QStringLiteral("物料代码:"), qtyBox), 0, 2);
+  qtyLayout->addWidget(txtItem_, 0, 3);
+  qtyLayout->addWidget(new QLabel(QStringLiteral("批号:"), qtyBox), 0, 4);
+  qtyLayout->addWidget(txtBatch_, 0, 5);
+  qtyLayout->addWidget(cmdQty, 1, 0);
+  qtyLayout->addWidget(lblQty_, 1, 1, 1, 2);
+  qtyLayout->addWidget(cmdLimited, 1, 3);
+  qtyLayout->addWidget(lblLimited_, 1, 4, 1, 2);
+
+  auto* layout = new QVBoxLayout(central);
+  layout->addWidget(loginBox);
+  layout->addWidget(reportBox);
+  layout->addWidget(returnedBox, 1);
+  layout->addWidget(qtyBox);
+  statusBar()->showMessage(QStringLiteral("就绪"));
+  resize(760, 620);
+
+  connect(cmdDatabase, &QPushButton::clicked, this, [this] { chooseDatabase(); });
+  connect(cmdDemo, &QPushButton::clicked, this, [this] {
+    try {
+      openDatabase(EnsureDemoDatabase(), cmbUser_->currentData().toInt());
+    } catch (const std::exception& e) {
+      ShowPrompt(QString::fromUtf8(e.what()), QStringLiteral("Halden提示"), kOkOnly,
+                 PromptIcon::Warning);
+    }
+  });
+  connect(cmbUser_, &QComboBox::activated, this, [this] { login(); });
+  connect(cmdShow, &QPushButton::clicked, this, [this] { RunReport(1); });
+  connect(cmdShowAvail, &QPushButton::clicked, this, [this] { RunReport(2); });
+  connect(cmdQty, &QPushButton::clicked, this, [this] { AskQty(); });
+  connect(cmdLimited, &QPushButton::clicked, this, [this] { AskSignQtyLimited(); });
+
+  openDatabase(databasePath, userId);
+}
+
+HostWindow::~HostWindow() = default;
+
+QString HostWindow::DatabasePath() const { return txtDatabase_->text(); }
+
+void HostWindow::chooseDatabase() {
+  PromptRequest request;
+  request.kind = PromptRequest::Kind::OpenFile;
+  request.title = QStringLiteral("选择数据库");
+  request.defaultText = txtDatabase_->text();
+  request.fileFilter = QStringLiteral("SQLite (*.db *.sqlite);;* (*)");
+  const QString path = Prompts().AskFile(request);
+  if (!path.isEmpty()) openDatabase(path, cmbUser_->currentData().toInt());
+}
+
+void HostWindow::openDatabase(const QString& path, int preferredUser) {
+  cmbUser_->clear();
+  txtDatabase_->setText(path);
+  try {
+    AppConnectionPtr db = AppConnection::OpenSqlite(path);
+    RecordsetPtr users = db->ExecuteWithProtect("SELECT FUserID,FName FROM t_User ORDER BY FUserID");
+    for (users ? users->MoveFirst() : void(); users && !users->Eof(); users->MoveNext()) {
+      const int id = ToLong(users->Value("FUserID"));
+      cmbUser_->addItem(QStringLiteral("%1 %2").arg(id).arg(ToText(users->Value("FName"))), id);
+    }
+  } catch (const std::exception& e) {
+    lblLogin_->setText(QStringLiteral("数据库不能打开: ") + QString::fromUtf8(e.what()));
+    face_.reset();
+    return;
+  }
+  const int index = cmbUser_->findData(preferredUser);
+  cmbUser_->setCurrentIndex(index >= 0 ? index : 0);
+  login();
+}
+
+void HostWindow::login() {
+  const QString user = QString::number(cmbUser_->currentData().toInt());
+  const QString props = MakePropsString({{props::kUserID, user},
+                                         {props::kDBPath, txtDatabase_->text()},
+                                         {props::kAcctName, QStringLiteral("演示账套")},
+                                         {props::kLanguage, QStringLiteral("chs")}});
+  CreateComponentAs<ShareProps>(progid::kShareProps)
+      ->SetProperty(QCoreApplication::applicationPid(), "PropsString", props);
+  // A new face opens the login's database as the process's connection, as the suite's
+  // programs create the component afresh for a new login.
+  face_ = std::make_unique<StockQueryFace>();
+  QString why;
+  lblLogin_->setText(VerifyLogin(&why) ? QStringLiteral("已登录: 用户 ") + cmbUser_->currentText()
+                                       : why);
+}
+
+void HostWindow::RunReport(int queryType) {
+  if (!face_) return;
+  face_->ReturnData(chkReturnData_->isChecked());
+  DictionaryPtr dict = std::make_shared<Dictionary>();
+  if (chkShowInBill_->isChecked()) dict->SetValue("ShowInBill", 1);
+  try {
+    if (queryType == 1)
+      face_->Show(0, dict);
+    else
+      face_->ShowAvail(0, dict);
+  } catch (const std::exception& e) {
+    ShowPrompt(QString::fromUtf8(e.what()), QStringLiteral("Halden提示"), kOkOnly,
+               PromptIcon::Warning);
+  }
+  showReturned();
+}
+
+void HostWindow::showReturned() {
+  lblOK_->setText(QStringLiteral("OK = ") + (ToBoolean(face_->OK()) ? "True" : "False"));
+  DictionaryPtr rows = face_->ReturnRecordSet();
+  tblRows_->clear();
+  tblRows_->setRowCount(0);
+  tblRows_->setColumnCount(0);
+  if (!rows) return;
+  const QStringList fields = rows->Value("FieldsDesc").toStringList();
+  const QVariantList data = rows->Value("Data").toList();
+  tblRows_->setColumnCount(fields.size());
+  tblRows_->setHorizontalHeaderLabels(fields);
+  tblRows_->setRowCount(data.size());
+  for (int r = 0; r < data.size(); ++r) {
+    const Dictionary row = data[r].value<Dictionary>();
+    for (int c = 0; c < fields.size(); ++c)
+      tblRows_->setItem(r, c, new QTableWidgetItem(ToText(row.Value(fields[c]))));
+  }
+  tblRows_->resizeColumnsToContents();
+}
+
+void HostWindow::AskQty() {
+  if (!face_) return;
+  const double qty = face_->GetQty(txtStock_->text(), txtItem_->text(), txtBatch_->text());
+  lblQty_->setText(QString::number(qty, 'g', 15));
+}
+
+void HostWindow::AskSignQtyLimited() {
+  if (!face_) return;
+  try {
+    lblLimited_->setText(face_->SignQtyLimited() ? "True" : "False");
+  } catch (const std::exception& e) {
+    lblLimited_->setText(QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace tsq::host
