@@ -28,7 +28,8 @@ LedgerGrid::LedgerGrid(QWidget* parent) : QTableView(parent), model_(new LedgerM
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  // Captions longer than a column wrap onto a second line instead of being cut off.
+  horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   horizontalHeader()->setStretchLastSection(false);
   setAlternatingRowColors(false);
   connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
@@ -67,6 +68,7 @@ int LedgerGrid::Cols() const { return model_->Cols(); }
 void LedgerGrid::SetCols(int cols) {
   if (cols < 0) cols = 0;
   const int old = model_->Cols();
+  if (cols == old) return;  // same columns: widths, switches and selection stay
   std::vector<int> widths;
   for (int c = 1; c <= old; ++c) widths.push_back(ColWidth(c));
   selectedOrder_.clear();
@@ -144,7 +146,7 @@ void LedgerGrid::SetGridFont(const QFont& font) {
   const int height = QFontMetrics(total).height() + 8;
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(height);
-  horizontalHeader()->setMinimumHeight(height + 2);
+  horizontalHeader()->setFixedHeight(2 * QFontMetrics(font).lineSpacing() + 10);
 }
 
 int LedgerGrid::Row() const {
