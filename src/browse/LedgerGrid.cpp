@@ -13,9 +13,23 @@ namespace tsq {
 
 namespace {
 constexpr int kDefaultColTwips = 1200;
+
+// The suite's grid font is 宋体 (a Song face), which other systems do not have under that
+// name: Qt then takes the first of these that is installed instead of an arbitrary fallback
+// that may draw Chinese with Japanese glyph shapes or set digits too wide for a column.
+void RegisterSongSubstitutes() {
+  static const bool done = [] {
+    const QStringList song{"SimSun", "NSimSun", "Noto Serif CJK SC", "Source Han Serif SC",
+                           "AR PL UMing CN", "Noto Sans CJK SC"};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), song);
+    return true;
+  }();
+  (void)done;
 }
+}  // namespace
 
 LedgerGrid::LedgerGrid(QWidget* parent) : QTableView(parent), model_(new LedgerModel(this)) {
+  RegisterSongSubstitutes();
   setObjectName(QStringLiteral("ldgBase"));
   setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
