@@ -9,8 +9,11 @@ namespace tsq {
 //   numbers: "#,##0", "#,##0.000" (any number of zeros), "##,#0", "##,#0.00",
 //            "##,##0.00", "##,##0.0000", "#.00", "00.00", "0", "0.00"
 //   dates:   "YYYY-MM-DD", "YYYY年M月D日" (case-insensitive letters)
-// Numbers round half away from zero at the last digit; negatives keep their sign in front.
-// A value that is not a number or date is returned as its text.
+// Numbers round half away from zero at the last digit, on the value's shortest decimal
+// text (2.675 with two decimals gives 2.68); negatives keep their sign in front, except a
+// value that rounds to zero, which shows no sign; large values are written in full, never
+// with an exponent. Numeric texts ("1,234.5") are formatted as numbers. Null and Empty give
+// "". A value that is not a number or date is returned as its text.
 QString Format(const QVariant& value, const QString& pattern);
 
 // Quantity text with up to `decimals` decimals and the trailing zeros dropped

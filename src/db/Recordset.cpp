@@ -206,8 +206,9 @@ void Recordset::SetFilter(const QString& filter) {
   std::shared_ptr<const recordset::RowFilter> parsed;
   if (!filter.trimmed().isEmpty()) {
     // Parsing throws before anything changes, so a bad filter leaves the old one in force.
-    parsed = recordset::RowFilter::Parse(filter,
-                                         [this](const QString& name) { return FieldIndex(name); });
+    parsed = recordset::RowFilter::Parse(
+        filter, [this](const QString& name) { return FieldIndex(name); },
+        [this](int index) { return data_->fields[index].type == FieldType::Date; });
   }
   view_->filter = std::move(parsed);
   view_->filterText = view_->filter ? filter : QString();

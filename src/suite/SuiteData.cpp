@@ -83,9 +83,14 @@ class DbSecurityInfo : public SecurityInfo {
  public:
   int GetCurrentUserID(const QString& propsString) override {
     const int id = userOf(propsString);
-    AppConnectionPtr db = SuiteConnection(propsString);
-    RecordsetPtr rs =
-        db->ExecuteWithProtect(QStringLiteral("select FUserID from t_User where FUserID=%1").arg(id));
+    RecordsetPtr rs;
+    try {
+      rs = SuiteConnection(propsString)
+               ->ExecuteWithProtect(QStringLiteral("select FUserID from t_User where FUserID=%1").arg(id));
+    } catch (const DbError& e) {
+      throw ComponentError(QStringLiteral("数据库 %1 不能使用，登录被拒绝：%2")
+                               .arg(databaseOf(propsString), e.message()));
+    }
     if (!rs || rs->RecordCount() < 1)
       throw ComponentError(QStringLiteral("用户 %1 不存在于数据库 %2，登录被拒绝")
                                .arg(id)

@@ -366,6 +366,37 @@ TEST(Recordset, FilterSelectsTheMatchingRows) {
   }
 }
 
+TEST(Recordset, FilterReadsNumbersAndDatesHeldAsText) {
+  // Values as a database may hand them over: dates of a date field and numbers as texts.
+  std::vector<FieldInfo> fields = {
+      {"FID", FieldType::Integer}, {"FDate", FieldType::Date}, {"FCode", FieldType::Text}};
+  std::vector<QVariant> v = {
+      1,     "2024-01-05 00:00:00",
+      "9",  //
+      2,     "2024-01-05 08:00:00",
+      "10",  //
+      3,     "2023-12-31 00:00:00",
+      "010",  //
+      4,     "",
+      "x",  //
+  };
+  struct Case {
+    const char* filter;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {
+      {"FDate = '2024-01-05'", {1}}, {"FDate = #2024/1/5#", {1}}, {"FDate >= '2024-01-05'", {1, 2}},
+      {"FDate < #1/1/2024#", {3}},   {"FDate = ''", {4}},         {"FCode > 9", {2, 3, 4}},  // "x" is no number: compared as text
+      {"FCode = 10", {2, 3}},        {"FCode = '10'", {2}},       {"FCode > '9'", {4}},
+      {"FCode Like '1%'", {2}},
+  };
+  for (const Case& c : cases) {
+    Recordset rs(fields, v, "");
+    rs.SetFilter(c.filter);
+    EXPECT_EQ(Ids(rs), c.ids) << c.filter;
+  }
+}
+
 TEST(Recordset, BadFilterNamesThePartAndKeepsThePreviousFilter) {
   struct Case {
     const char* filter;

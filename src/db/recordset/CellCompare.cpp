@@ -58,6 +58,46 @@ int CompareCells(const Column& column, std::size_t a, std::size_t b) {
   }
 }
 
+std::optional<std::uint64_t> ReadDateKey(QStringView text) {
+  const QStringView s = text.trimmed();
+  qsizetype i = 0;
+  const auto number = [&](int maxDigits, int& out) {
+    int digits = 0;
+    out = 0;
+    while (i < s.size() && digits < maxDigits && s[i] >= u'0' && s[i] <= u'9') {
+      out = out * 10 + (s[i].unicode() - u'0');
+      ++i;
+      ++digits;
+    }
+    return digits > 0;
+  };
+  const auto separator = [&](QChar c) {
+    if (i >= s.size() || s[i] != c) return false;
+    ++i;
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  if (!number(4, year) || i != 4 || i >= s.size()) return std::nullopt;
+  const QChar dateSeparator = s[i];
+  if (dateSeparator != u'-' && dateSeparator != u'/') return std::nullopt;
+  ++i;
+  if (!number(2, month) || !separator(dateSeparator) || !number(2, day)) return std::nullopt;
+  if (i < s.size()) {
+    if (s[i] != u' ' && s[i] != u'T') return std::nullopt;
+    ++i;
+    if (!number(2, hour) || !separator(u':') || !number(2, minute)) return std::nullopt;
+    if (separator(u':')) {
+      if (!number(2, second)) return std::nullopt;
+      if (separator(u'.') && !number(3, ms)) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+  }
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second, ms);
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  return Column::PackDateTime(date, time);
+}
+
 QString CellText(const Column& column, std::size_t row) {
   switch (column.Kind(row)) {
     case CellKind::Empty:

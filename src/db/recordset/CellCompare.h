@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 #include "db/recordset/ColumnStore.h"
 
@@ -17,5 +18,10 @@ int CompareCells(const Column& column, std::size_t a, std::size_t b);
 // The cell as a filter reads it when a text is wanted (Like, or a text compared with a
 // number column): numbers in their shortest form, dates as "YYYY-MM-DD[ HH:MM:SS]".
 QString CellText(const Column& column, std::size_t row);
+
+// A date written "YYYY-MM-DD" or "YYYY/MM/DD" (month and day with or without their leading
+// zero), optionally followed by a blank or "T" and "HH:MM[:SS[.fff]]", as a date key of
+// Column. Fast enough to run on every cell of a large result.
+std::optional<std::uint64_t> ReadDateKey(QStringView text);
 
 }  // namespace tsq::recordset

@@ -1,6 +1,7 @@
 #include "db/recordset/RowFilter.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QStringList>
 #include <optional>
 
@@ -28,23 +29,15 @@ std::optional<double> ReadNumber(const QString& text) {
   return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// Dates as the suite writes them: ISO with '-' or '/', optionally with a time; inside
-// #...# also the month-first form.
+// Dates as the suite writes them (ISO, with '-' or '/'); inside #...# also month first.
 std::optional<std::uint64_t> ReadDate(const QString& text, bool monthFirst) {
-  static const char* const isoForms[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d",
-                                         "yyyy/M/d H:m:s", "yyyy/M/d H:m", "yyyy/M/d",
-                                         "yyyy-M-dTH:m:s"};
+  if (auto key = ReadDateKey(text)) return key;
+  if (!monthFirst) return std::nullopt;
   static const char* const monthFirstForms[] = {"M/d/yyyy H:m:s", "M/d/yyyy H:m", "M/d/yyyy"};
-  const QString t = text.trimmed();
-  auto tryForms = [&](const auto& forms) -> std::optional<std::uint64_t> {
-    for (const char* form : forms) {
-      const QDateTime dt = QDateTime::fromString(t, QLatin1String(form));
-      if (dt.isValid()) return Column::PackDateTime(dt.date(), dt.time());
-    }
-    return std::nullopt;
-  };
-  if (auto key = tryForms(isoForms)) return key;
-  if (monthFirst) return tryForms(monthFirstForms);
+  for (const char* form : monthFirstForms) {
+    const QDateTime dt = QDateTime::fromString(text.trimmed(), QLatin1String(form));
+    if (dt.isValid()) return Column::PackDateTime(dt.date(), dt.time());
+  }
   return std::nullopt;
 }
 
@@ -80,6 +73,7 @@ struct RowFilter::Node {
   int left = -1;
   int right = -1;
   int column = -1;
+  bool dateField = false;  // texts of a date field are read as dates where they are ones
   Op op = Op::Eq;
   Literal literal;
 };
@@ -91,8 +85,9 @@ RowFilter::~RowFilter() = default;
 
 class FilterParser {
  public:
-  FilterParser(const QString& text, const std::function<int(const QString&)>& fieldIndex)
-      : text_(text), fieldIndex_(fieldIndex) {}
+  FilterParser(const QString& text, const std::function<int(const QString&)>& fieldIndex,
+               const std::function<bool(int)>& isDateField)
+      : text_(text), fieldIndex_(fieldIndex), isDateField_(isDateField) {}
 
   std::shared_ptr<const RowFilter> Run() {
     std::shared_ptr<RowFilter> filter(new RowFilter());
@@ -274,6 +269,7 @@ class FilterParser {
                         .arg(token_.start + 1),
                     text_);
     }
+    node.dateField = isDateField_(node.column);
     Advance();
     if (AtKeyword("LIKE")) {
       node.op = Op::Like;
@@ -333,21 +329,24 @@ class FilterParser {
 
   const QString& text_;
   const std::function<int(const QString&)>& fieldIndex_;
+  const std::function<bool(int)>& isDateField_;
   RowFilter* filter_ = nullptr;
   qsizetype pos_ = 0;
   Token token_;
 };
 
 std::shared_ptr<const RowFilter> RowFilter::Parse(
-    const QString& text, const std::function<int(const QString&)>& fieldIndex) {
-  return FilterParser(text, fieldIndex).Run();
+    const QString& text, const std::function<int(const QString&)>& fieldIndex,
+    const std::function<bool(int)>& isDateField) {
+  return FilterParser(text, fieldIndex, isDateField).Run();
 }
 
 // ---------------------------------------------------------------------------------------
 
 namespace {
 
-std::optional<int> CompareWithLiteral(const Column& column, std::size_t row, const Literal& lit) {
+std::optional<int> CompareWithLiteral(const Column& column, std::size_t row, const Literal& lit,
+                                      bool dateField) {
   const CellKind kind = column.Kind(row);
   if (IsNumberKind(kind)) {
     if (!lit.number) return std::nullopt;
@@ -357,7 +356,23 @@ std::optional<int> CompareWithLiteral(const Column& column, std::size_t row, con
     if (!lit.dateKey) return std::nullopt;
     return Order(column.DateKeyAt(row), *lit.dateKey);
   }
-  if (kind == CellKind::Text) return CompareText(column.TextAt(row), lit.text);
+  if (kind == CellKind::Text) {
+    // A text column read from the database may hold numbers or dates as text: an unquoted
+    // number or a #date# (or any date against a date field) compares as one where the
+    // cell reads as one.
+    const QString& text = column.TextAt(row);
+    if (lit.kind == Literal::Kind::Number) {
+      bool ok = false;
+      const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+      if (ok) return Order(number, *lit.number);
+    }
+    if (lit.dateKey && (lit.kind == Literal::Kind::Date || dateField)) {
+      if (const auto key = ReadDateKey(text)) return Order(*key, *lit.dateKey);
+      // A date field's text that is no date (a blank) is no date before or after another.
+      if (dateField) return std::nullopt;
+    }
+    return CompareText(text, lit.text);
+  }
   return CompareText(column.OtherAt(row).toString(), lit.text);
 }
 
@@ -382,7 +397,7 @@ bool RowFilter::Eval(int index, const std::vector<Column>& columns, int row) con
     if (column.Kind(r) == CellKind::Text) return LikeMatch(column.TextAt(r), node.literal.pieces);
     return LikeMatch(CellText(column, r), node.literal.pieces);
   }
-  const std::optional<int> c = CompareWithLiteral(column, r, node.literal);
+  const std::optional<int> c = CompareWithLiteral(column, r, node.literal, node.dateField);
   if (!c) return false;
   switch (node.op) {
     case Op::Eq:

@@ -14,12 +14,16 @@ namespace tsq::recordset {
 // apostrophe inside doubled), a number, #date# or Null (with = and <> only). Like takes %
 // or * as "any characters". Texts compare case-insensitively with trailing blanks ignored;
 // a quoted value compared with a number or date column is read as a number or date when it
-// is one. A NULL cell matches only "= Null".
+// is one; a text cell compares as a number with an unquoted number and as a date with a
+// #date# (or with any date when the field is a date field) when it reads as one; a date
+// field's text that is no date matches no date comparison. A NULL cell matches only
+// "= Null".
 class RowFilter {
  public:
   // Throws DbError naming the part of the text it cannot read, or the unknown field.
   static std::shared_ptr<const RowFilter> Parse(
-      const QString& text, const std::function<int(const QString&)>& fieldIndex);
+      const QString& text, const std::function<int(const QString&)>& fieldIndex,
+      const std::function<bool(int)>& isDateField);
 
   bool Matches(const std::vector<Column>& columns, int row) const;
 

@@ -1,0 +1,38 @@
+#include "db/AppConnection.h"
+
+#include "db/DbBackend.h"
+#include "db/sqlite/SqliteBackend.h"
+
+namespace tsq {
+
+AppConnection::AppConnection(std::unique_ptr<DbBackend> backend) : backend_(std::move(backend)) {
+  if (!backend_) throw DbError(QStringLiteral("An application connection needs a backend"));
+}
+
+AppConnection::~AppConnection() = default;
+
+std::shared_ptr<AppConnection> AppConnection::OpenSqlite(const QString& path) {
+  return std::make_shared<AppConnection>(std::make_unique<SqliteBackend>(path));
+}
+
+// The suite's calls differ in who catches the error, not in what runs: each runs the whole
+// batch and answers the last record set.
+RecordsetPtr AppConnection::ExecuteWithProtect(const QString& sql, int, int, int) {
+  return backend_->RunBatch(sql);
+}
+
+RecordsetPtr AppConnection::GetAnyRecordset(const QString& sql) { return backend_->RunBatch(sql); }
+
+RecordsetPtr AppConnection::Execute(const QString& sql) { return backend_->RunBatch(sql); }
+
+void AppConnection::ExecuteRaiseErr(const QString& sql) { backend_->RunBatch(sql); }
+
+RecordsetPtr AppConnection::Requery(const Recordset& recordset) {
+  return backend_->RunBatch(recordset.Source());
+}
+
+const QString& AppConnection::DatabaseName() const { return backend_->DatabaseName(); }
+
+DbBackend& AppConnection::backend() { return *backend_; }
+
+}  // namespace tsq

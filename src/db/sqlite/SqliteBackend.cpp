@@ -1,0 +1,265 @@
+#include "db/sqlite/SqliteBackend.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <sqlite3.h>
+
+#include "base/Variant.h"
+#include "db/DbError.h"
+#include "db/InventoryRebuild.h"
+#include "db/sqlite/SqliteDialect.h"
+#include "db/tsql/SqlValues.h"
+#include "db/tsql/Translator.h"
+
+namespace tsq {
+
+namespace {
+
+QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// Declared columns, read from the connection. Tables of the database are remembered until
+// the schema changes; temporary tables are always read afresh.
+class ConnectionSchema : public tsql::SchemaSource {
+ public:
+  explicit ConnectionSchema(sqlite3* db) : db_(db) {}
+
+  void refresh() {
+    int version = pragmaInt("PRAGMA schema_version");
+    if (version != version_) {
+      cache_.clear();
+      version_ = version;
+    }
+  }
+
+  std::optional<std::vector<tsql::ColumnInfo>> TableColumns(const QString& name) override {
+    QString key = name.toLower();
+    bool temp = name.startsWith('#');
+    if (!temp) {
+      auto it = cache_.find(key);
+      if (it != cache_.end()) return it.value();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* sql = "SELECT name, type FROM pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) return std::nullopt;
+    QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    std::vector<tsql::ColumnInfo> columns;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      tsql::ColumnInfo c;
+      c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+      c.type = tsql::TypeOfDeclaration(
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))));
+      columns.push_back(c);
+    }
+    sqlite3_finalize(stmt);
+    if (columns.empty()) return std::nullopt;
+    if (!temp) cache_.insert(key, columns);
+    return columns;
+  }
+
+ private:
+  int pragmaInt(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      value = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+  }
+
+  sqlite3* db_;
+  int version_ = -2;
+  QHash<QString, std::vector<tsql::ColumnInfo>> cache_;
+};
+
+FieldType fieldTypeOf(tsql::SqlType t) {
+  switch (t) {
+    case tsql::SqlType::Int: return FieldType::Integer;
+    case tsql::SqlType::Number: return FieldType::Number;
+    case tsql::SqlType::DateTime: return FieldType::Date;
+    default: return FieldType::Text;
+  }
+}
+
+QVariant dateValue(const unsigned char* text, int bytes) {
+  QString s = QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
+  if (auto parsed = tsql::ParseSqlDateTime(s))
+    return QDateTime(parsed->date(), parsed->time());
+  return s;  // not a date after all: handed over as it is stored
+}
+
+// Reads every row of a statement into a record set: the field types come from what the
+// translator knows of the select list, then from the declared column types, then from the
+// first value that is not NULL.
+RecordsetPtr materialise(sqlite3* db, sqlite3_stmt* stmt, int firstStep,
+                         const tsql::SqliteStep& step) {
+  const int columns = sqlite3_column_count(stmt);
+  std::vector<FieldInfo> fields(columns);
+  std::vector<bool> decided(columns, false);
+  for (int i = 0; i < columns; ++i) {
+    fields[i].name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+    tsql::SqlType t = tsql::SqlType::Unknown;
+    if (static_cast<size_t>(columns) == step.columnTypes.size()) t = step.columnTypes[i];
+    if (t == tsql::SqlType::Unknown || t == tsql::SqlType::Null) {
+      const char* decl = sqlite3_column_decltype(stmt, i);
+      if (decl) t = tsql::TypeOfDeclaration(QString::fromUtf8(decl));
+    }
+    if (t != tsql::SqlType::Unknown && t != tsql::SqlType::Null) {
+      fields[i].type = fieldTypeOf(t);
+      decided[i] = true;
+    }
+  }
+  std::vector<QVariant> values;
+  int rc = firstStep;
+  while (rc == SQLITE_ROW) {
+    for (int i = 0; i < columns; ++i) {
+      switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL:
+          values.push_back(Null());
+          break;
+        case SQLITE_INTEGER:
+          if (!decided[i]) {
+            fields[i].type = FieldType::Integer;
+            decided[i] = true;
+          }
+          if (fields[i].type == FieldType::Number)
+            values.emplace_back(static_cast<double>(sqlite3_column_int64(stmt, i)));
+          else
+            values.emplace_back(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+          break;
+        case SQLITE_FLOAT:
+          if (!decided[i]) {
+            fields[i].type = FieldType::Number;
+            decided[i] = true;
+          }
+          values.emplace_back(sqlite3_column_double(stmt, i));
+          break;
+        default: {
+          const unsigned char* text = sqlite3_column_text(stmt, i);
+          int bytes = sqlite3_column_bytes(stmt, i);
+          if (!decided[i]) {
+            fields[i].type = FieldType::Text;
+            decided[i] = true;
+          }
+          if (fields[i].type == FieldType::Date)
+            values.push_back(dateValue(text, bytes));
+          else
+            values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
+        }
+      }
+    }
+    rc = sqlite3_step(stmt);
+  }
+  if (rc != SQLITE_DONE) throw DbError(lastError(db), step.source);
+  return std::make_shared<Recordset>(std::move(fields), std::move(values), step.source);
+}
+
+}  // namespace
+
+SqliteBackend::SqliteBackend(const QString& path) : path_(path) {
+  QFileInfo info(path);
+  if (path.isEmpty() || !info.exists())
+    throw DbError(QStringLiteral("The database file '%1' does not exist").arg(path));
+  if (!info.isFile())
+    throw DbError(QStringLiteral("The database path '%1' is not a file").arg(path));
+  if (!info.isReadable())
+    throw DbError(QStringLiteral("The database file '%1' cannot be read").arg(path));
+  // No SQLITE_OPEN_CREATE: a database is never made up on the spot.
+  int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    QString message = db_ ? lastError(db_) : QStringLiteral("out of memory");
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError(QStringLiteral("The database file '%1' cannot be opened: %2").arg(path, message));
+  }
+  // A double-quoted name that matches no column must be an error, never a text literal.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+  sqlite3_busy_timeout(db_, 5000);
+  RegisterTsqlDialect(db_);
+  // A file that is not a database is found out on the first read, not later in a report.
+  char* error = nullptr;
+  rc = sqlite3_exec(db_,
+                    "SELECT count(*) FROM sqlite_master; PRAGMA temp_store = MEMORY; "
+                    "PRAGMA cache_size = -65536;",
+                    nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    QString message = error ? QString::fromUtf8(error) : lastError(db_);
+    sqlite3_free(error);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError(
+        QStringLiteral("The file '%1' is not a readable database: %2").arg(path, message));
+  }
+}
+
+SqliteBackend::~SqliteBackend() { sqlite3_close(db_); }
+
+void SqliteBackend::dropTemporaryTables() {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  QStringList names;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1,
+                         &stmt, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  }
+  sqlite3_finalize(stmt);
+  for (const QString& name : names) {
+    if (!name.startsWith('#')) continue;
+    QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.%1")
+                         .arg(tsql::SqliteTableName(name))
+                         .toUtf8();
+    sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
+  }
+}
+
+RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
+  static thread_local QHash<sqlite3*, std::shared_ptr<ConnectionSchema>> schemas;
+  auto& schema = schemas[db_];
+  if (!schema) schema = std::make_shared<ConnectionSchema>(db_);
+  schema->refresh();
+  std::vector<tsql::SqliteStep> steps = tsql::TranslateBatch(batch, *schema);
+  RecordsetPtr last;
+  try {
+    for (const tsql::SqliteStep& step : steps) {
+      if (step.kind == tsql::SqliteStep::Kind::NoOp) continue;
+      if (step.kind == tsql::SqliteStep::Kind::CheckInventory) {
+        RebuildInventory(db_);
+        continue;
+      }
+      for (const QString& sql : step.sql) {
+        QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, nullptr) != SQLITE_OK) {
+          QString message = lastError(db_);
+          sqlite3_finalize(stmt);
+          throw DbError(message, step.source);
+        }
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
+        int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw DbError(lastError(db_), step.source);
+        if (step.returnsRows) {
+          last = materialise(db_, stmt, rc, step);
+        } else {
+          while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
+          if (rc != SQLITE_DONE) throw DbError(lastError(db_), step.source);
+        }
+      }
+    }
+  } catch (...) {
+    // A failed batch leaves nothing behind: the next batch finds no temporary tables.
+    dropTemporaryTables();
+    schema->refresh();
+    throw;
+  }
+  return last;
+}
+
+}  // namespace tsq

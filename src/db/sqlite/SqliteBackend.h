@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "db/DbBackend.h"
+
+struct sqlite3;
+
+namespace tsq {
+
+// The embedded backend: one SQLite connection with the T-SQL dialect registered. Each batch
+// is translated as a whole, then run statement by statement; temporary (#) tables belong to
+// this connection only.
+class SqliteBackend : public DbBackend {
+ public:
+  // Opens an existing database file; throws DbError naming the path when the file is
+  // missing, is not a readable SQLite database or cannot be opened. Never creates one.
+  explicit SqliteBackend(const QString& path);
+  ~SqliteBackend() override;
+  SqliteBackend(const SqliteBackend&) = delete;
+  SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+  RecordsetPtr RunBatch(const QString& batch) override;
+  const QString& DatabaseName() const override { return path_; }
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  void dropTemporaryTables();
+
+  QString path_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace tsq

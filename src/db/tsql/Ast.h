@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "db/tsql/Tokenizer.h"
+
+namespace tsq::tsql {
+
+// Value types as SQL Server sees them; they decide what `+` means, how CASE branches are
+// converted and which declared type a SELECT ... INTO column gets.
+enum class SqlType { Unknown, Null, Int, Number, Text, DateTime };
+
+struct TypeName {
+  SqlType type = SqlType::Unknown;
+  QString name;     // lower-case T-SQL name: int, decimal, varchar, ...
+  int length = -1;  // varchar(n), decimal precision
+  int scale = -1;
+  // Declared type for a SQLite column of this type (collation included for texts).
+  QString sqliteDeclaration() const;
+};
+
+struct Select;
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Expr {
+  enum class Kind {
+    Number,    // text
+    String,    // text = value
+    Null,
+    Column,    // qualifier (may be empty), text = name
+    Star,      // qualifier (may be empty)
+    Unary,     // text = "-", "+", "NOT", "~"; args[0]
+    Binary,    // text = operator (upper case for AND/OR/LIKE); args[0], args[1] (args[2] = ESCAPE)
+    IsNull,    // args[0]; negated for IS NOT NULL
+    Between,   // args[0..2]; negated
+    InList,    // args[0] in args[1..]; negated
+    InSelect,  // args[0] in select; negated
+    Exists,    // select
+    Case,      // [base] (when, then)* [else]
+    Function,  // text = lower-case name; args; distinct for count(distinct x)
+    Cast,      // args[0] as castType (CAST and CONVERT; args[1] = style for CONVERT)
+    Subquery,  // select
+  };
+  Kind kind = Kind::Null;
+  QString text;
+  QString qualifier;
+  bool negated = false;
+  bool distinct = false;
+  bool hasBase = false;
+  bool hasElse = false;
+  TypeName castType;
+  std::vector<ExprPtr> args;
+  std::shared_ptr<Select> select;
+  Token at;
+};
+
+struct SelectItem {
+  ExprPtr expr;
+  QString alias;  // from "expr AS a", "expr a" or "a = expr"
+};
+
+struct TableRef {
+  QString join;  // "" for the first, "INNER", "LEFT", "CROSS" or "," for the others
+  QString name;  // table name as written (#temp included); empty for a derived table
+  QString alias;
+  std::shared_ptr<Select> derived;
+  ExprPtr on;
+  Token at;
+};
+
+struct OrderItem {
+  ExprPtr expr;
+  bool descending = false;
+};
+
+struct Select {
+  bool distinct = false;
+  ExprPtr top;
+  std::vector<SelectItem> items;
+  QString into;
+  Token intoAt;
+  std::vector<TableRef> from;
+  ExprPtr where;
+  std::vector<ExprPtr> groupBy;
+  ExprPtr having;
+  std::vector<OrderItem> orderBy;
+  Token at;
+};
+
+struct ColumnDef {
+  QString name;
+  TypeName type;
+  bool notNull = false;
+  ExprPtr defaultValue;
+};
+
+struct Statement {
+  enum class Kind { NoOp, Select, Insert, Update, Delete, CreateTable, DropTable, CheckInventory };
+  Kind kind = Kind::NoOp;
+  Token at;
+  int beginOffset = 0;
+  int endOffset = 0;
+  std::shared_ptr<Select> select;  // Select, Insert ... Select, and the FROM/WHERE of Update
+  QString table;                   // Insert, Update (as written), Delete, Create, Drop
+  Token tableAt;
+  std::vector<QString> columns;            // Insert column list
+  std::vector<std::vector<ExprPtr>> rows;  // Insert ... Values
+  std::vector<std::pair<QString, ExprPtr>> assignments;  // Update SET
+  std::vector<ColumnDef> columnDefs;                     // Create Table
+};
+
+// Parses a whole batch into statements. T-SQL needs no separators: a statement ends where
+// the next one's first keyword begins (semicolons are accepted too). Throws DbError naming
+// the construct and its position for a syntax error or an unsupported construct.
+std::vector<Statement> ParseBatch(const QString& batch);
+
+}  // namespace tsq::tsql

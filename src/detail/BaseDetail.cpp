@@ -1,0 +1,359 @@
+#include "detail/BaseDetail.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+
+#include "base/Format.h"
+#include "base/Variant.h"
+#include "detail/GridControl.h"
+#include "detail/TitleExtensions.h"
+#include "entry/LoginContext.h"
+#include "entry/OpLog.h"
+#include "entry/Texts.h"
+#include "suite/scheme/ProfileStore.h"
+
+namespace tsq {
+
+namespace {
+
+struct ColumnSpec {
+  const char* caption;
+  const char* field;
+  qint16 type;
+};
+
+constexpr std::array<ColumnSpec, 15> kStockColumns{{
+    {"物料代码", "FMaterialNumber", TitleColumn::kText},
+    {"物料名称", "FMaterialName", TitleColumn::kText},
+    {"规格型号", "FMaterialModel", TitleColumn::kText},
+    {"辅助属性", "FAuxPropName", TitleColumn::kText},
+    {"批号", "FBatchNo", TitleColumn::kText},
+    {"仓库代码", "FStockNumber", TitleColumn::kText},
+    {"仓库名称", "FStockName", TitleColumn::kText},
+    {"基本计量单位", "FBUUnitName", TitleColumn::kText},
+    {"基本单位数量", "FBUQty", TitleColumn::kNumber},
+    {"常用计量单位", "FCUUnitName", TitleColumn::kText},
+    {"常用单位数量", "FCUUQty", TitleColumn::kNumber},
+    {"生产/采购日期", "FKFDate", TitleColumn::kDate},
+    {"保质期", "FKFPeriod", TitleColumn::kInteger},
+    {"到期日", "FMaturityDate", TitleColumn::kDate},
+    {"备注", "FNote", TitleColumn::kText},
+}};
+
+constexpr std::array<ColumnSpec, 14> kAvailColumns{{
+    {"物料代码", "FMaterialNumber", TitleColumn::kText},
+    {"物料名称", "FMaterialName", TitleColumn::kText},
+    {"规格型号", "FMaterialModel", TitleColumn::kText},
+    {"辅助属性", "FAuxPropName", TitleColumn::kText},
+    {"基本计量单位", "FBUUnitName", TitleColumn::kText},
+    {"基本单位库存数量", "FBUStockQty", TitleColumn::kNumber},
+    {"基本单位采购在订量", "FBUCGZDQty", TitleColumn::kNumber},
+    {"基本单位销售在订量", "FBUXSZDQty", TitleColumn::kNumber},
+    {"基本单位可用库存量", "FBUAvailQty", TitleColumn::kNumber},
+    {"常用计量单位", "FCUUnitName", TitleColumn::kText},
+    {"常用单位库存数量", "FCUStockQty", TitleColumn::kNumber},
+    {"常用单位采购在订量", "FCUCGZDQty", TitleColumn::kNumber},
+    {"常用单位销售在订量", "FCUXSZDQty", TitleColumn::kNumber},
+    {"常用单位可用库存量", "FCUAvailQty", TitleColumn::kNumber},
+}};
+
+// Quantity fields summed into the totals line, in the order it shows them.
+const QStringList kStockQtyFields{"FBUQty", "FCUUQty"};
+const QStringList kAvailQtyFields{"FBUStockQty", "FBUCGZDQty", "FBUXSZDQty", "FBUAvailQty",
+                                  "FCUStockQty", "FCUCGZDQty", "FCUXSZDQty", "FCUAvailQty"};
+// Quantity columns whose subtotal cells take the decimals of the totals.
+const QStringList kSubtotalQtyFields{"FBUQty",      "FCUUQty",     "FBUStockQty", "FBUCGZDQty",
+                                     "FBUXSZDQty",  "FBUAvailQty", "FCUStockQty", "FCUCGZDQty",
+                                     "FCUXSZDQty",  "FCUAvailQty"};
+
+const QString kSubtotalMark = QStringLiteral("小计");
+
+QString Zeros(int decimals) { return QString(std::max(decimals, 0), QLatin1Char('0')); }
+
+// Text of a field value as the grid reads it: a null gives "".
+QString FieldText(const QVariant& value) {
+  return IsEmptyOrNull(value) ? QString() : ToText(value);
+}
+
+}  // namespace
+
+BaseDetail::BaseDetail() = default;
+BaseDetail::~BaseDetail() = default;
+
+bool BaseDetail::IsSubtotalNumber(const QVariant& materialNumber) {
+  return FieldText(materialNumber).trimmed().contains(kSubtotalMark);
+}
+
+void BaseDetail::SetFormatKey(int number, const QString& name) {
+  formatNumber_ = number;
+  formatName_ = name;
+}
+
+QString BaseDetail::FormatName() const {
+  return QString::number(formatNumber_) + QLatin1Char('_') + formatName_ + QStringLiteral("_Ldg");
+}
+
+AppConnectionPtr BaseDetail::ActiveConnection() const {
+  if (connection_) return connection_;
+  return HasConnection() ? Connection() : nullptr;
+}
+
+std::shared_ptr<ProfileStore> BaseDetail::Formats() {
+  return formats_ ? formats_ : CreateProfile();
+}
+
+void BaseDetail::GetTitleInfo() {
+  titles_.clear();
+  auto add = [this](const auto& table) {
+    for (const ColumnSpec& spec : table)
+      titles_.push_back({QString::fromLatin1(spec.field), Txt(QString::fromUtf8(spec.caption)),
+                         spec.type});
+  };
+  if (queryType_ == kStockQuery)
+    add(kStockColumns);
+  else
+    add(kAvailColumns);
+  Dictionary extra;
+  FireChangeTitle(extra);
+  for (const QString& field : extra.Keys())
+    titles_.push_back({field, FieldText(extra.Value(field)), TitleColumn::kText});
+  if (ldg_) ldg_->SetCols(static_cast<int>(titles_.size()));
+}
+
+void BaseDetail::SizeGrid() {
+  if (!ldg_) return;
+  ldg_->SetRows(1);
+  const int count = RecordCount();
+  ldg_->SetRows(count == 0 ? 1 : count + 2);
+}
+
+bool BaseDetail::TakeJournalData(const QString& sql, RecordsetPtr recordset, const QString& text) {
+  const qint32 log = LogStart(QStringLiteral("TarnStockQuery.BaseDetail.TakeJournalData"));
+  try {
+    if (!recordset) {
+      AppConnectionPtr connection = ActiveConnection();
+      if (!connection) throw DbError(Txt(QStringLiteral("没有打开的数据库连接")));
+      recordset = connection->ExecuteWithProtect(sql);
+      // A batch whose last statement returns no rows is an empty result, not an error.
+      if (!recordset) recordset = std::make_shared<Recordset>();
+    }
+    int subtotals = 0;
+    const int numberField = recordset->FieldIndex(QStringLiteral("FMaterialNumber"));
+    if (numberField >= 0)
+      for (int row = 0; row < recordset->RecordCount(); ++row)
+        if (IsSubtotalNumber(recordset->ValueAt(row, numberField))) ++subtotals;
+    LogEnd(log, 0);
+    recordset_ = std::move(recordset);
+    subtotalCount_ = subtotals;
+    SizeGrid();
+    return true;
+  } catch (const DbError& e) {
+    LogEnd(log, 0);
+    ShowMessage(Txt(QStringLiteral("查询数据库时出错。原因:")) + e.message(), 0);
+  } catch (const std::exception& e) {
+    LogEnd(log, 0);
+    ShowMessage(Txt(QStringLiteral("查询数据库时出错。原因:")) + QString::fromUtf8(e.what()), 0);
+  }
+  return false;
+}
+
+bool BaseDetail::Refresh() {
+  if (!recordset_) return false;
+  try {
+    AppConnectionPtr connection = ActiveConnection();
+    if (!connection) throw DbError(Txt(QStringLiteral("没有打开的数据库连接")));
+    RecordsetPtr fresh = connection->Requery(*recordset_);
+    if (!TakeJournalData(QString(), fresh ? fresh : std::make_shared<Recordset>())) return false;
+    if (ldg_) ldg_->Redraw();
+    return true;
+  } catch (const DbError& e) {
+    ShowMessage(Txt(QStringLiteral("查询数据库时出错。原因:")) + e.message(), 0);
+  } catch (const std::exception& e) {
+    ShowMessage(Txt(QStringLiteral("查询数据库时出错。原因:")) + QString::fromUtf8(e.what()), 0);
+  }
+  return false;
+}
+
+bool BaseDetail::IsDetail(const QVariant& itemId) {
+  bool numeric = false;
+  const qlonglong id = FieldText(itemId).trimmed().toLongLong(&numeric);
+  if (!numeric) return false;
+  try {
+    AppConnectionPtr connection = ActiveConnection();
+    if (!connection) return false;
+    RecordsetPtr rs = connection->GetAnyRecordset(
+        QStringLiteral("SELECT ISNULL(FDetail,0) FROM t_Item WHERE FItemID=") +
+        QString::number(id));
+    if (!rs || rs->RecordCount() == 0) return false;
+    return ToDoubleOr(rs->ValueAt(0, 0), 0) != 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void BaseDetail::sumdata() {
+  const QStringList& fields = queryType_ == kStockQuery ? kStockQtyFields : kAvailQtyFields;
+  totals_.assign(static_cast<size_t>(fields.size()), 0.0);
+  maxQtyDecimal_ = 0;
+  if (!recordset_ || recordset_->RecordCount() == 0) return;
+  std::vector<int> columns;
+  for (const QString& field : fields) columns.push_back(recordset_->FieldIndex(field));
+  const int numberField = recordset_->FieldIndex(QStringLiteral("FMaterialNumber"));
+  const int decimalField = recordset_->FieldIndex(QStringLiteral("FQtyDecimal"));
+  for (int row = 0; row < recordset_->RecordCount(); ++row) {
+    const bool subtotal =
+        numberField >= 0 && IsSubtotalNumber(recordset_->ValueAt(row, numberField));
+    if (!subtotal)
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] >= 0) totals_[i] += ToDoubleOr(recordset_->ValueAt(row, columns[i]), 0);
+    if (decimalField >= 0) {
+      const int decimals = ToIntegerOr(recordset_->ValueAt(row, decimalField), 0);
+      if (decimals > maxQtyDecimal_) maxQtyDecimal_ = decimals;
+    }
+  }
+}
+
+int BaseDetail::SummaryDecimals() const {
+  return qtyDecimal_ < 0 ? maxQtyDecimal_ : qtyDecimal_;
+}
+
+QVariant BaseDetail::Field(const QString& name) const {
+  const int index = recordset_->FieldIndex(name);
+  return index < 0 ? QVariant() : recordset_->Value(index);
+}
+
+QString BaseDetail::FormatTotal(double value) const {
+  const int decimals = SummaryDecimals();
+  if (hideZero_) return FormatQtyText(QString::number(value, 'f', 10), decimals);
+  return Format(value, decimals > 0 ? QStringLiteral("##,##0.") + Zeros(decimals)
+                                    : QStringLiteral("##,##0"));
+}
+
+QString BaseDetail::TotalsLine() const {
+  std::vector<double> totals = totals_;
+  const size_t wanted = queryType_ == kStockQuery ? 2 : 8;
+  totals.resize(wanted, 0.0);
+  const QString label = Txt(QStringLiteral("合计："));
+  if (queryType_ == kStockQuery)
+    return QStringLiteral("||||||||") + label + FormatTotal(totals[0]) + QStringLiteral("||") +
+           FormatTotal(totals[1]) + QStringLiteral("||||");
+  QString line = QStringLiteral("|||||") + label;
+  for (size_t i = 0; i < 4; ++i) line += (i ? QStringLiteral("|") : QString()) + FormatTotal(totals[i]);
+  line += QStringLiteral("||");
+  for (size_t i = 4; i < 8; ++i) line += (i > 4 ? QStringLiteral("|") : QString()) + FormatTotal(totals[i]);
+  return line;
+}
+
+QString BaseDetail::RenderCell(const TitleColumn& column, bool subtotal) {
+  const QVariant value = Field(column.FieldName);
+  const bool isFBal = column.FieldName.compare(QLatin1String("FBal"), Qt::CaseInsensitive) == 0 &&
+                      column.DataType != TitleColumn::kNumber &&
+                      column.DataType != TitleColumn::kInteger;
+  if (column.DataType == TitleColumn::kNumber || isFBal) {
+    const QString text = FieldText(value);
+    const double number = ToDoubleOr(value, 0);
+    if (text.trimmed().isEmpty() || number == 0) return QString();
+    const bool summaryQty = subtotal && !isFBal && kSubtotalQtyFields.contains(column.FieldName);
+    int decimals;
+    if (summaryQty)
+      decimals = SummaryDecimals();
+    else
+      decimals = ToIntegerOr(Field(isFBal ? QStringLiteral("FPriceDecimal")
+                                          : QStringLiteral("FQtyDecimal")),
+                             0);
+    if (hideZero_) return FormatQtyText(text, decimals);
+    const QString head = summaryQty ? QStringLiteral("##,##0") : QStringLiteral("##,#0");
+    return Format(number, decimals > 0 ? head + QLatin1Char('.') + Zeros(decimals) : head);
+  }
+  if (column.DataType == TitleColumn::kDate) {
+    const QString text = FieldText(value).trimmed();
+    if (text.isEmpty()) return QString();
+    try {
+      return Format(ToDate(value), QStringLiteral("YYYY-MM-DD"));
+    } catch (const std::exception&) {
+      return text;  // not a date: shown as it stands
+    }
+  }
+  if (column.DataType == TitleColumn::kInteger) {
+    const QString text = FieldText(value).trimmed();
+    if (text.isEmpty() || ToDoubleOr(value, 0) == 0) return QString();
+    return QString::number(ToLongOr(value, 0));
+  }
+  return FieldText(value).trimmed();
+}
+
+QString BaseDetail::DRowData(int line, qint32& colour) {
+  colour = kWhite;
+  if (line <= 1) return TRowData(1);
+  const int count = RecordCount();
+  if (count == 0) return QString();
+  const int rows = ldg_ ? ldg_->Rows() : count + 2;
+  if (line >= rows) return TotalsLine();
+  // The record set is materialised: jumping to any record costs the same.
+  recordset_->SetAbsolutePosition(std::clamp(line - 1, 1, count));
+  const bool subtotal = IsSubtotalNumber(Field(QStringLiteral("FMaterialNumber")));
+  if (subtotal)
+    colour = kSubtotalColour;
+  else if (queryType_ == kStockQuery &&
+           ToLongOr(Field(QStringLiteral("FStockTypeID")), 0) > 500)
+    colour = kVirtualStockColour;
+  QString text;
+  for (const TitleColumn& column : titles_) {
+    QString cell;
+    try {
+      cell = RenderCell(column, subtotal);
+    } catch (const std::exception&) {
+      // A value that cannot be read leaves its cell empty; the line is drawn regardless.
+      cell.clear();
+    }
+    text += cell + QLatin1Char('|');
+  }
+  return text;
+}
+
+QString BaseDetail::TRowData(int /*line*/) {
+  if (queryType_ == kStockQuery) GetLdgColHideProperty();
+  QString text;
+  for (const TitleColumn& column : titles_) text += column.Caption + QLatin1Char('|');
+  return text;
+}
+
+void BaseDetail::GetLdgColHideProperty() {
+  if (!ldg_) return;
+  QString stored;
+  try {
+    stored = Formats()->LoadRptFormat(GetPropsString(), kFormatReportId, FormatName());
+  } catch (const std::exception&) {
+    return;  // an unreadable store leaves every column as it is
+  }
+  QHash<QString, QString> entries;
+  for (const QString& entry : stored.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+    const int eq = entry.indexOf(QLatin1Char('='));
+    if (eq < 0) continue;
+    const QString name = entry.left(eq).trimmed();
+    if (!entries.contains(name)) entries.insert(name, entry.mid(eq + 1).trimmed());
+  }
+  const int cols = std::min(ldg_->Cols(), static_cast<int>(titles_.size()));
+  for (int col = 1; col <= cols; ++col) {
+    const QString key = titles_[static_cast<size_t>(col - 1)].FieldName + QStringLiteral("_Hide");
+    ldg_->SetColSwitch(col, entries.value(key) == QLatin1String("1"));
+  }
+}
+
+void BaseDetail::SaveLdgColHideProperty() {
+  if (!ldg_) return;
+  GetTitleInfo();
+  QString text;
+  const int cols = std::min(ldg_->Cols(), static_cast<int>(titles_.size()));
+  for (int col = 1; col <= cols; ++col)
+    text += titles_[static_cast<size_t>(col - 1)].FieldName + QStringLiteral("_Hide=") +
+            (ldg_->ColSwitch(col) ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('|');
+  try {
+    Formats()->SaveRptFormat(GetPropsString(), kFormatReportId, FormatName(), text);
+  } catch (const std::exception& e) {
+    ShowMessage(Txt(QStringLiteral("列设置没有保存。原因:")) + QString::fromUtf8(e.what()), 0);
+  }
+}
+
+}  // namespace tsq

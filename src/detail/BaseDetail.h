@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "base/Dictionary.h"
+#include "db/AppConnection.h"
+#include "db/Recordset.h"
+
+namespace tsq {
+
+class GridControl;
+class ProfileStore;
+
+// One result column: the field it shows, its heading and how its values are rendered.
+struct TitleColumn {
+  enum Type : qint16 { kText = 0, kInteger = 3, kNumber = 5, kDate = 7 };
+  QString FieldName;
+  QString Caption;
+  qint16 DataType = kText;
+};
+
+// The data source behind the result grid: holds the result of the current report, knows
+// its columns, renders grid lines and totals, and keeps the hidden columns. It never
+// touches a widget: the grid is reached through GridControl.
+class BaseDetail {
+ public:
+  static constexpr int kStockQuery = 1;
+  // Line colours in the grid's encoding (0xBBGGRR).
+  static constexpr qint32 kWhite = 0xFFFFFF;
+  static constexpr qint32 kVirtualStockColour = 0xE3FFED;
+  static constexpr qint32 kSubtotalColour = 0x98F8F8;
+  // Precision value meaning "none chosen": the totals take the largest FQtyDecimal.
+  static constexpr int kAutoPrecision = -1;
+  static constexpr int kFormatReportId = 999;
+
+  BaseDetail();
+  ~BaseDetail();
+
+  Dictionary dict;  // condition set of the current report
+  qint16 ShowInfoDegree = 0;
+
+  void SetGrid(GridControl* grid) { ldg_ = grid; }
+  GridControl* Grid() const { return ldg_; }
+  void SetConnection(AppConnectionPtr connection) { connection_ = std::move(connection); }
+  int QueryType() const { return queryType_; }
+  void SetQueryType(int queryType) { queryType_ = queryType; }
+  bool HideZero() const { return hideZero_; }
+  void SetHideZero(bool on) { hideZero_ = on; }
+  int QtyDecimal() const { return qtyDecimal_; }
+  void SetQtyDecimal(int decimals) { qtyDecimal_ = decimals; }
+  int PriceDecimal() const { return priceDecimal_; }
+  void SetPriceDecimal(int decimals) { priceDecimal_ = decimals; }
+  // The number and name that identify the user's report view in the column-hide format name.
+  void SetFormatKey(int number, const QString& name);
+  QString FormatName() const;
+  // Where the hidden columns are kept; a new scheme store of the login for each use unless set.
+  void SetFormatStore(std::shared_ptr<ProfileStore> store) { formats_ = std::move(store); }
+
+  // Columns of the current query type plus those an extension adds; sizes the grid.
+  void GetTitleInfo();
+  const std::vector<TitleColumn>& Titles() const { return titles_; }
+
+  // Runs the batch (or takes `recordset` when given), counts the subtotal rows and sizes
+  // the grid. A database error is shown to the user and answers false; the previous result
+  // stays in place.
+  bool TakeJournalData(const QString& sql, RecordsetPtr recordset = nullptr,
+                       const QString& text = QString());
+  // Runs the result's own query again.
+  bool Refresh();
+  // Whether a base-data item is a leaf; false for an id that is not a number.
+  bool IsDetail(const QVariant& itemId);
+
+  void sumdata();
+  // Grid line `line` (1 heading, 2.. data, Rows() the totals line); `colour` gets the
+  // line's background.
+  QString DRowData(int line, qint32& colour);
+  QString TRowData(int line);
+
+  void GetLdgColHideProperty();
+  void SaveLdgColHideProperty();
+
+  RecordsetPtr Result() const { return recordset_; }
+  int RecordCount() const { return recordset_ ? recordset_->RecordCount() : 0; }
+  int SubtotalCount() const { return subtotalCount_; }
+  // Totals of the last sumdata, in the order the totals line shows them.
+  const std::vector<double>& Totals() const { return totals_; }
+  int MaxQtyDecimal() const { return maxQtyDecimal_; }
+  // Decimals the totals line and the subtotal quantities use.
+  int SummaryDecimals() const;
+
+  // Whether a material number marks a subtotal row.
+  static bool IsSubtotalNumber(const QVariant& materialNumber);
+
+ private:
+  QString RenderCell(const TitleColumn& column, bool subtotal);
+  QString TotalsLine() const;
+  QString FormatTotal(double value) const;
+  QVariant Field(const QString& name) const;
+  void SizeGrid();
+  std::shared_ptr<ProfileStore> Formats();
+  AppConnectionPtr ActiveConnection() const;
+
+  GridControl* ldg_ = nullptr;
+  AppConnectionPtr connection_;
+  int queryType_ = kStockQuery;
+  bool hideZero_ = true;
+  int qtyDecimal_ = kAutoPrecision;
+  int priceDecimal_ = kAutoPrecision;
+  int formatNumber_ = 0;
+  QString formatName_;
+  std::shared_ptr<ProfileStore> formats_;
+  std::vector<TitleColumn> titles_;
+  RecordsetPtr recordset_;
+  int subtotalCount_ = 0;
+  std::vector<double> totals_;
+  int maxQtyDecimal_ = 0;
+};
+
+}  // namespace tsq

@@ -1,0 +1,79 @@
+#include "query/ReportRequest.h"
+
+#include <stdexcept>
+
+#include "query/ConditionSet.h"
+
+namespace tsq {
+
+int ParseQueryType(const QString& text) {
+  const QString t = text.trimmed().toLower();
+  if (t == QLatin1String("stock") || t == QLatin1String("1")) return 1;
+  if (t == QLatin1String("avail") || t == QLatin1String("2")) return 2;
+  throw std::invalid_argument(
+      QStringLiteral("query '%1' is neither stock nor avail").arg(text).toStdString());
+}
+
+Dictionary ConditionsFromSettings(int queryType, const QStringList& settings, const QDate& today) {
+  Dictionary c = queryType == 2 ? DefaultAvailConditions(today) : DefaultStockConditions(today);
+  for (const QString& s : settings) ApplyConditionAssignment(c, s);
+  return c;
+}
+
+QString BuilderNodeKey(const QString& treeKey) {
+  return treeKey.startsWith(QStringLiteral("gb")) ? treeKey.mid(2) : treeKey;
+}
+
+QString BuildReportBatch(tvwBuilder& builder, const ReportRequest& r) {
+  builder.IsItemTree = ConditionInt(r.conditions, QStringLiteral("PerformStyle")) != 0;
+  builder.IsBatchExpanded = ConditionInt(r.conditions, QStringLiteral("ExpandByBatchNo")) == 1;
+  const QString node = BuilderNodeKey(r.nodeKey);
+  return r.queryType == 2 ? builder.GetAvailSql(r.conditions, node, r.userOrder, r.caption)
+                          : builder.GetDetailSql(r.conditions, node, r.userOrder);
+}
+
+}  // namespace tsq
+
+#include "db/AppConnection.h"
+#include "query/SqlText.h"
+
+namespace tsq {
+
+QString LookUpNodeCaption(AppConnection& connection, const QString& treeKey) {
+  if (!treeKey.startsWith(QStringLiteral("gi")) || !IsSqlInteger(treeKey.mid(2))) return QString();
+  RecordsetPtr rs = connection.ExecuteWithProtect(
+      QStringLiteral("SELECT FNumber,FName FROM t_Item WHERE FItemID=") + treeKey.mid(2));
+  if (!rs || rs->RecordCount() < 1) return QString();
+  rs->MoveFirst();
+  return rs->Value(QStringLiteral("FNumber")).toString().trimmed() + QLatin1Char('(') +
+         rs->Value(QStringLiteral("FName")).toString().trimmed() + QLatin1Char(')');
+}
+
+}  // namespace tsq
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "entry/LoginContext.h"
+#include "suite/PropsString.h"
+#include "suite/SuiteComponents.h"
+
+namespace tsq {
+
+void OpenLoginOnDatabase(const QString& databasePath, const QString& userId) {
+  if (!QFileInfo(databasePath).isFile())
+    throw DbError(QStringLiteral("database %1 does not exist").arg(databasePath));
+  if (!IsSqlInteger(userId.trimmed()))
+    throw DbError(QStringLiteral("user '%1' is not a user id").arg(userId));
+  const QString props = MakePropsString({{props::kUserID, userId.trimmed()},
+                                         {props::kDBPath, databasePath},
+                                         {props::kAcctName, QString()},
+                                         {props::kLanguage, QStringLiteral("chs")}});
+  CreateComponentAs<ShareProps>(QString::fromLatin1(progid::kShareProps))
+      ->SetProperty(QCoreApplication::applicationPid(), QStringLiteral("PropsString"), props);
+  SetConnection(AppConnection::OpenSqlite(databasePath));
+  QString why;
+  if (!VerifyLogin(&why)) throw DbError(why);
+}
+
+}  // namespace tsq
