@@ -312,6 +312,23 @@ TEST(StockQueryFace, RefusesALoginItCannotTrust) {
   }
 }
 
+TEST(StockQueryFace, RefusesALoginThatMovedToAnotherDatabase) {
+  test::ScratchDir dir;
+  const QString other = test::CopyDemoDatabase(dir.path("other.db"));
+  test::ScopedLogin login(test::DemoDatabasePath(), 2);
+  ScopedPaths paths;
+  StockQueryFace face;
+  test::SetPropsString(QString("UserID=2;DBPath=%1;").arg(other));
+  face.Show(0);
+  EXPECT_TRUE(paths.path->calls.isEmpty());
+  const QStringList told = login.prompts()->Texts();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(other)) << told[0].toStdString();
+  StockQueryFace renewed;
+  face.Show(0);
+  EXPECT_EQ(paths.path->calls, QStringList({"report 1 0 0"})) << "a new face opens the new one";
+}
+
 TEST(SystemParameters, ReadsTheInventoryModulesProfile) {
   test::ScratchDir dir;
   const QString db = test::CopyDemoDatabase(dir.path("acct.db"));
