@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
 
@@ -34,7 +37,23 @@ const tsq::host::Command* find(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Command-line work needs no display; windows are opened by the commands that need them.
+  // Command-line work needs no display. Without one, Qt runs offscreen so that reports,
+  // exports and screenshots still work; TSQ_NO_DISPLAY tells the commands that open
+  // windows that nobody could see them.
+  const bool haveDisplay = qEnvironmentVariableIsSet("DISPLAY") ||
+                           qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+                           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+  if (!haveDisplay) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TSQ_NO_DISPLAY", "1");
+  }
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    // Qt warns on every start without a runtime folder; give it a private one.
+    const QByteArray runtime = QDir::tempPath().toUtf8() + "/tsq-runtime-" + QByteArray::number(getuid());
+    QDir().mkpath(QString::fromUtf8(runtime));
+    QFile::setPermissions(QString::fromUtf8(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+  }
   QApplication app(argc, argv);
   QApplication::setOrganizationName("Tarn");
   QApplication::setApplicationName("TarnStockQuery");
