@@ -418,12 +418,14 @@ TEST_F(WindowFixture, SplitterKeepsItsLimitFromBothEdges) {
   const QPoint centre = handle->rect().center();
   for (int target : {-2000, 4000}) {
     QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(w->SplitterDragging());
     QMouseEvent move(QEvent::MouseMove, QPointF(centre.x() + target, centre.y()),
                      handle->mapToGlobal(QPointF(centre.x() + target, centre.y())), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(centre.x() + target, centre.y()));
     QApplication::processEvents();
+    EXPECT_FALSE(w->SplitterDragging());
     if (target < 0)
       EXPECT_EQ(w->TreePaneTwips(), BrowseBase::kSplitterLimitTwips);
     else
