@@ -44,7 +44,7 @@ class ProfileStore : public Component {
   // "chkNextChoose" row, keeping only the most recently saved one when several claim it.
   virtual void UpdateNextChooseValue(const QString& props, int rptId) = 0;
   // rows: Dictionaries with "RptID", "Plan", "Key", "Value". Each scheme named in the
-  // rows is replaced as a whole in one transaction: on failure the earlier version stays.
+  // rows is replaced as a whole: on failure the earlier version stays, whole.
   // A scheme saved with "chkNextChoose" = "1" becomes the report's only marked scheme.
   virtual void SaveProfile(const QString& props, const QList<Dictionary>& rows) = 0;
   virtual void DelPlan(const QString& props, int rptId, const QString& plan) = 0;
