@@ -343,6 +343,20 @@ TEST_F(WindowFixture, EnterReturnsOnlyInReturnMode) {
   }
 }
 
+TEST_F(WindowFixture, StatusInfoAndTooltipsDescribeTheRow) {
+  auto w = Open(1, StockConditions());
+  w->show();
+  ASSERT_TRUE(w->Detail().TakeJournalData(QString(), PickResult()));
+  w->Grid().SetRow(2);
+  EXPECT_EQ(Text(*w, "Info"), "物料代码[1.01]库存数量:-5");
+  LedgerModel& model = w->Grid().Model();
+  EXPECT_EQ(model.data(model.index(0, 3), Qt::ToolTipRole).toString(), "1.01|螺丝|基本库存数量:-5");
+  EXPECT_EQ(
+      model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+      "1.双击标题可相应排序查询结果; 2.将鼠标移动到相应的行上,就可快速地显示库存数量。\n记住了吗?");
+  EXPECT_EQ(w->Grid().FormatValue(3.14159), "03.14");
+}
+
 TEST_F(WindowFixture, HideZeroAndPrecisionShowInTheCells) {
   stores.settings->SaveSetting("TarnStockQuery", "QtyDecimal", 3);
   auto w = Open(1, StockConditions());
