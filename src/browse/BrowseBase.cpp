@@ -308,6 +308,10 @@ void BrowseBase::Load() {
   setWindowTitle(
       Txt(queryType_ == 1 ? QStringLiteral("即时库存查询") : QStringLiteral("可用库存查询")));
   tools_["UpdateStock"]->setVisible(queryType_ == 1);
+  // The filter dialogs may have installed themselves after this window was made.
+  const bool filterWired = static_cast<bool>(FilterRunner());
+  tools_["Filter"]->setEnabled(filterWired);
+  menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
   // 2-3. The search dialog and its field table come with searching; its tools stay disabled.
   // 4. Font, provider, builder, view settings.
   AppConnectionPtr connection = Connection();
