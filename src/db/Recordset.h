@@ -105,6 +105,8 @@ class RecordsetBuilder {
   RecordsetBuilder& operator=(const RecordsetBuilder&) = delete;
 
   void Reserve(int rows);
+  // A backend may learn a field's type only from its first value that is not NULL.
+  void SetFieldType(int field, FieldType type);
   // Each call fills the next field of the current row; after the last field the next
   // call starts a new row.
   void Add(const QVariant& value);

@@ -36,11 +36,16 @@ RecordsetPtr run(const QString& sql) { return Connection()->ExecuteWithProtect(s
 // The suite's message-box styles: the low bits choose the buttons, 16/32/48/64 the icon.
 PromptIcon iconOfStyle(qint32 style) {
   switch (style & 0x70) {
-    case 16: return PromptIcon::Critical;
-    case 32: return PromptIcon::Question;
-    case 48: return PromptIcon::Warning;
-    case 64: return PromptIcon::Information;
-    default: return PromptIcon::None;
+    case 16:
+      return PromptIcon::Critical;
+    case 32:
+      return PromptIcon::Question;
+    case 48:
+      return PromptIcon::Warning;
+    case 64:
+      return PromptIcon::Information;
+    default:
+      return PromptIcon::None;
   }
 }
 
@@ -178,10 +183,10 @@ bool IsDataRightFree() {
 
 bool HasItemClassRight(qint32 itemClassId) {
   try {
-    RecordsetPtr rs = run(
-        QStringLiteral("Select FUserItemClassRight From t_UserItemClassRight Where FUserID =") +
-        QString::number(GetCurrentUserID()) + QStringLiteral(" And FItemClassID = ") +
-        QString::number(itemClassId));
+    RecordsetPtr rs =
+        run(QStringLiteral("Select FUserItemClassRight From t_UserItemClassRight Where FUserID =") +
+            QString::number(GetCurrentUserID()) + QStringLiteral(" And FItemClassID = ") +
+            QString::number(itemClassId));
     if (!rs) return false;
     rs->MoveFirst();
     if (rs->Eof()) return false;
@@ -207,7 +212,8 @@ qint32 GetDebugLevel() {
     while (!in.atEnd()) {
       const QString line = in.readLine().trimmed();
       if (line.startsWith('[')) {
-        inSection = line.mid(1, line.indexOf(']') - 1).trimmed().compare("Para", Qt::CaseInsensitive) == 0;
+        inSection =
+            line.mid(1, line.indexOf(']') - 1).trimmed().compare("Para", Qt::CaseInsensitive) == 0;
         continue;
       }
       if (!inSection) continue;

@@ -82,21 +82,13 @@ FieldType fieldTypeOf(tsql::SqlType t) {
   }
 }
 
-QVariant dateValue(const unsigned char* text, int bytes) {
-  QString s = QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
-  if (auto parsed = tsql::ParseSqlDateTime(s))
-    return QDateTime(parsed->date(), parsed->time());
-  return s;  // not a date after all: handed over as it is stored
-}
-
 // Reads every row of a statement into a record set: the field types come from what the
 // translator knows of the select list, then from the declared column types, then from the
-// first value that is not NULL.
+// first row's values.
 RecordsetPtr materialise(sqlite3* db, sqlite3_stmt* stmt, int firstStep,
                          const tsql::SqliteStep& step) {
   const int columns = sqlite3_column_count(stmt);
   std::vector<FieldInfo> fields(columns);
-  std::vector<bool> decided(columns, false);
   for (int i = 0; i < columns; ++i) {
     fields[i].name = QString::fromUtf8(sqlite3_column_name(stmt, i));
     tsql::SqlType t = tsql::SqlType::Unknown;
@@ -105,54 +97,51 @@ RecordsetPtr materialise(sqlite3* db, sqlite3_stmt* stmt, int firstStep,
       const char* decl = sqlite3_column_decltype(stmt, i);
       if (decl) t = tsql::TypeOfDeclaration(QString::fromUtf8(decl));
     }
-    if (t != tsql::SqlType::Unknown && t != tsql::SqlType::Null) {
-      fields[i].type = fieldTypeOf(t);
-      decided[i] = true;
+    if ((t == tsql::SqlType::Unknown || t == tsql::SqlType::Null) && firstStep == SQLITE_ROW) {
+      switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER: t = tsql::SqlType::Int; break;
+        case SQLITE_FLOAT: t = tsql::SqlType::Number; break;
+        default: t = tsql::SqlType::Text;
+      }
     }
+    fields[i].type = fieldTypeOf(t);
   }
-  std::vector<QVariant> values;
+  std::vector<FieldType> types;
+  for (const auto& f : fields) types.push_back(f.type);
+  RecordsetBuilder builder(std::move(fields), step.source);
   int rc = firstStep;
   while (rc == SQLITE_ROW) {
     for (int i = 0; i < columns; ++i) {
       switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_NULL:
-          values.push_back(Null());
+          builder.AddNull();
           break;
         case SQLITE_INTEGER:
-          if (!decided[i]) {
-            fields[i].type = FieldType::Integer;
-            decided[i] = true;
-          }
-          if (fields[i].type == FieldType::Number)
-            values.emplace_back(static_cast<double>(sqlite3_column_int64(stmt, i)));
+          if (types[i] == FieldType::Number)
+            builder.AddNumber(static_cast<double>(sqlite3_column_int64(stmt, i)));
           else
-            values.emplace_back(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+            builder.AddInteger(sqlite3_column_int64(stmt, i));
           break;
         case SQLITE_FLOAT:
-          if (!decided[i]) {
-            fields[i].type = FieldType::Number;
-            decided[i] = true;
-          }
-          values.emplace_back(sqlite3_column_double(stmt, i));
+          builder.AddNumber(sqlite3_column_double(stmt, i));
           break;
         default: {
-          const unsigned char* text = sqlite3_column_text(stmt, i);
-          int bytes = sqlite3_column_bytes(stmt, i);
-          if (!decided[i]) {
-            fields[i].type = FieldType::Text;
-            decided[i] = true;
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+          QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+          if (types[i] == FieldType::Date) {
+            if (auto parsed = tsql::ParseSqlDateTime(value)) {
+              builder.AddDateTime(QDateTime(parsed->date(), parsed->time()));
+              break;
+            }
           }
-          if (fields[i].type == FieldType::Date)
-            values.push_back(dateValue(text, bytes));
-          else
-            values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
+          builder.AddText(value);
         }
       }
     }
     rc = sqlite3_step(stmt);
   }
   if (rc != SQLITE_DONE) throw DbError(lastError(db), step.source);
-  return std::make_shared<Recordset>(std::move(fields), std::move(values), step.source);
+  return builder.Build();
 }
 
 }  // namespace
@@ -220,12 +209,18 @@ void SqliteBackend::dropTemporaryTables() {
   }
 }
 
+tsql::SchemaSource& SqliteBackend::schema() {
+  if (!schema_) schema_ = std::make_unique<ConnectionSchema>(db_);
+  static_cast<ConnectionSchema&>(*schema_).refresh();
+  return *schema_;
+}
+
+std::vector<tsql::SqliteStep> SqliteBackend::Translate(const QString& batch) {
+  return tsql::TranslateBatch(batch, schema());
+}
+
 RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
-  static thread_local QHash<sqlite3*, std::shared_ptr<ConnectionSchema>> schemas;
-  auto& schema = schemas[db_];
-  if (!schema) schema = std::make_shared<ConnectionSchema>(db_);
-  schema->refresh();
-  std::vector<tsql::SqliteStep> steps = tsql::TranslateBatch(batch, *schema);
+  std::vector<tsql::SqliteStep> steps = Translate(batch);
   RecordsetPtr last;
   try {
     for (const tsql::SqliteStep& step : steps) {
@@ -256,7 +251,6 @@ RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
   } catch (...) {
     // A failed batch leaves nothing behind: the next batch finds no temporary tables.
     dropTemporaryTables();
-    schema->refresh();
     throw;
   }
   return last;

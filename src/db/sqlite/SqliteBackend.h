@@ -5,6 +5,8 @@
 
 #include "db/DbBackend.h"
 
+#include "db/tsql/Translator.h"
+
 struct sqlite3;
 
 namespace tsq {
@@ -22,15 +24,19 @@ class SqliteBackend : public DbBackend {
   SqliteBackend& operator=(const SqliteBackend&) = delete;
 
   RecordsetPtr RunBatch(const QString& batch) override;
+  // The translation alone, as RunBatch would make it now (for measurements and tools).
+  std::vector<tsql::SqliteStep> Translate(const QString& batch);
   const QString& DatabaseName() const override { return path_; }
 
   sqlite3* handle() const { return db_; }
 
  private:
   void dropTemporaryTables();
+  tsql::SchemaSource& schema();
 
   QString path_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<tsql::SchemaSource> schema_;
 };
 
 }  // namespace tsq

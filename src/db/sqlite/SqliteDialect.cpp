@@ -449,6 +449,19 @@ void datetextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Stamp s;
   if (!stampArg(ctx, argv[0], s)) return;
   int style = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+  if (style == 0 || style == 100) {
+    // The common case (a datetime stored in a character column), without building a
+    // QDateTime for every row: 'Mon dd yyyy hh:miAM'.
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int minutes = s.msec / 60000;
+    int hour = minutes / 60 % 12;
+    char buf[40];
+    int n = std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[s.date.month() - 1],
+                          s.date.day(), s.date.year(), hour == 0 ? 12 : hour, minutes % 60,
+                          minutes / 60 < 12 ? "AM" : "PM");
+    return sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
+  }
   QDateTime dt(s.date, QTime::fromMSecsSinceStartOfDay(s.msec), Qt::UTC);
   auto text = tsql::DateTimeWithStyle(dt, style);
   if (!text) return sqlite3_result_error(ctx, "Unknown datetime style", -1);
@@ -657,7 +670,9 @@ void exactAddSub(sqlite3_context* ctx, sqlite3_value** argv, bool subtract) {
 void daddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { exactAddSub(ctx, argv, false); }
 void dsubFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { exactAddSub(ctx, argv, true); }
 
-void divFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// tsql_div(a, b [, decimal]): SQL Server raises an error on a zero divisor (SQLite would
+// answer NULL); int / int truncates, a decimal division never does.
+void divFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (anyNull(2, argv)) return sqlite3_result_null(ctx);
   int ta = sqlite3_value_numeric_type(argv[0]);
   int tb = sqlite3_value_numeric_type(argv[1]);
@@ -665,7 +680,7 @@ void divFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return sqlite3_result_error(ctx, "Error converting data type varchar to numeric", -1);
   if (sqlite3_value_double(argv[1]) == 0.0)
     return sqlite3_result_error(ctx, "Divide by zero error encountered", -1);
-  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER && argc == 2) {
     sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
     if (a == std::numeric_limits<sqlite3_int64>::min() && b == -1)
       return sqlite3_result_error(ctx, "Arithmetic overflow error", -1);
@@ -833,7 +848,7 @@ void RegisterTsqlDialect(sqlite3* db) {
       {"tsql_datediff", 3, datediffFunction, true}, {"tsql_datepart", 2, datepartFunction, true},
       {"tsql_getdate", 0, getdateFunction, false},  {"tsql_days", 1, daysFunction, true},
       {"tsql_dadd", 2, daddFunction, true},         {"tsql_dsub", 2, dsubFunction, true},
-      {"tsql_div", 2, divFunction, true},           {"tsql_round", 2, roundFunction, true},
+      {"tsql_div", 2, divFunction, true},           {"tsql_div", 3, divFunction, true},           {"tsql_round", 2, roundFunction, true},
       {"tsql_int", 1, intFunction, true},           {"tsql_num", 1, numFunction, true},
       {"tsql_add", 2, addFunction, true},
   };

@@ -81,12 +81,12 @@ std::optional<QDateTime> make(int y, int mo, int d, const QTime& time) {
   if (y < 1753 || y > 9999) return std::nullopt;
   QDate date(y, mo, d);
   if (!date.isValid()) return std::nullopt;
-  return QDateTime(date, time);
+  return QDateTime(date, time, Qt::UTC);
 }
 
 }  // namespace
 
-QDateTime BaseDateTime() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
+QDateTime BaseDateTime() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC); }
 
 QString CanonicalDateTime(const QDateTime& value) {
   QTime t = value.time();

@@ -288,10 +288,17 @@ class Translator {
     int target = -1;
     for (size_t i = 0; i < q.from.size(); ++i)
       if (q.from[i].alias.compare(s.table, Qt::CaseInsensitive) == 0) target = static_cast<int>(i);
-    if (target < 0)
+    if (target < 0) {
+      // "update #R ... from #R M join ...": the target is the FROM's one instance of the
+      // table, whatever its alias; joining it again instead would update every row.
       for (size_t i = 0; i < q.from.size(); ++i)
-        if (q.from[i].alias.isEmpty() && q.from[i].name.compare(s.table, Qt::CaseInsensitive) == 0)
+        if (q.from[i].name.compare(s.table, Qt::CaseInsensitive) == 0) {
+          if (target >= 0)
+            unsupported(s.tableAt,
+                        QStringLiteral("UPDATE target '%1' named twice in FROM").arg(s.table));
           target = static_cast<int>(i);
+        }
+    }
     QString tableName = target >= 0 ? q.from[target].name : s.table;
     QString alias = target >= 0 && !q.from[target].alias.isEmpty() ? q.from[target].alias : tableName;
     if (tableName.isEmpty()) unsupported(s.tableAt, QStringLiteral("UPDATE of a derived table"));
@@ -855,7 +862,9 @@ class Translator {
       o.sql = QStringLiteral("tsql_dsub(%1, %2)").arg(ls, rs);
     } else if (op == QLatin1String("/")) {
       // SQL Server raises an error on division by zero; SQLite would answer NULL.
-      o.sql = QStringLiteral("tsql_div(%1, %2)").arg(ls, rs);
+      // Decimal columns hold integral values as SQLite integers; only int / int truncates.
+      o.sql = o.type == SqlType::Int ? QStringLiteral("tsql_div(%1, %2)").arg(ls, rs)
+                                     : QStringLiteral("tsql_div(%1, %2, 1)").arg(ls, rs);
     } else {
       o.sql = QStringLiteral("(%1 %2 %3)").arg(ls, op, rs);
     }

@@ -1,0 +1,51 @@
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "db/AppConnection.h"
+#include "db/tsql/CsvWriter.h"
+#include "host/ArgParser.h"
+#include "host/Commands.h"
+
+namespace {
+
+int runExec(const QStringList& args) {
+  QTextStream err(stderr);
+  tsq::host::ArgParser parser({"db"}, {});
+  try {
+    parser.parse(args);
+  } catch (const std::invalid_argument& e) {
+    err << "stockquery exec: " << e.what() << "\n";
+    return 2;
+  }
+  if (!parser.has("db") || !parser.positional().isEmpty()) {
+    err << "usage: stockquery exec --db FILE   (the T-SQL batch is read from standard input)\n";
+    return 2;
+  }
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) {
+    err << "stockquery exec: cannot read standard input\n";
+    return 2;
+  }
+  QString batch = QString::fromUtf8(input.readAll());
+  try {
+    auto connection = tsq::AppConnection::OpenSqlite(parser.value("db"));
+    tsq::RecordsetPtr result = connection->Execute(batch);
+    if (result) {
+      QByteArray csv = tsq::tsql::RecordsetCsv(*result).toUtf8();
+      std::fwrite(csv.constData(), 1, csv.size(), stdout);
+      std::fflush(stdout);
+    }
+    return 0;
+  } catch (const tsq::DbError& e) {
+    err << "stockquery exec: " << e.message() << "\n";
+    return 1;
+  }
+}
+
+tsq::host::CommandRegistration reg({"exec",
+                                    "exec --db FILE           run the T-SQL batch on standard "
+                                    "input, print the last record set as CSV",
+                                    runExec});
+
+}  // namespace
