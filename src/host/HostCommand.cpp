@@ -4,6 +4,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "filter/FilterReportPath.h"
 #include "filter/LoginLookups.h"
 #include "filter/frmAvailFilter.h"
 #include "filter/frmFilter.h"
@@ -77,7 +78,7 @@ int runHost(const QStringList& args) {
     return printDefaultReport(database, user, err);
   }
 
-  tsq::SetLookups(tsq::MakeLoginLookups());
+  tsq::InstallFilterWindows();
   tsq::host::HostWindow window(database, userId);
   if (!screenshot) {
     window.show();
