@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -173,4 +174,38 @@ TEST(ShowInBill, OnlyTheNumberOneWaits) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShowInBillWaits(c.value), c.waits) << c.value.toString().toStdString();
+}
+
+// The result window's "过滤" opens the report's own dialog; OK replaces the window's
+// condition set and rebuilds, Cancel keeps what the window shows.
+TEST_F(ReportPathTest, FilterAgainFromTheResultWindow) {
+  const QString material = firstStockedMaterial();
+  for (int queryType : {1, 2}) {
+    SCOPED_TRACE(queryType);
+    Dictionary start;
+    start.SetValue("Date", QDate::currentDate().toString("yyyy-MM-dd"));
+    start.SetValue("InstantStock", 1);
+    start.SetValue("QueryType", queryType);
+    ScopedScriptedWindows windows;
+    BrowseBase window;
+    window.SetFilter(start);
+    window.SetQueryType(queryType);
+    window.Load();
+
+    windows->Queue([](QWidget& dialog) { dialog.findChild<QPushButton*>("cmdCacel")->click(); });
+    window.BarList_Click("Filter");
+    EXPECT_EQ(window.Filter(), start);
+
+    windows->Queue([&](QWidget& dialog) {
+      dialog.findChild<QLineEdit*>("txtItem0")->setText(material);
+      dialog.findChild<QLineEdit*>("txtItem1")->setText(material);
+      dialog.findChild<QPushButton*>("cmdOK")->click();
+    });
+    window.BarList_Click("Filter");
+    ASSERT_EQ(windows->Shown().size(), 2u);
+    EXPECT_EQ(windows->Shown()[1], queryType == 1 ? "frmFilter" : "frmAvailFilter");
+    EXPECT_EQ(window.Filter().Value("BItem"), QVariant(material));
+    EXPECT_EQ(window.Filter().Value("QueryType"), QVariant(queryType));
+    window.Unload();
+  }
 }
