@@ -1,12 +1,12 @@
 // Prints how long the demo database takes to generate, how large it is, and how long a
 // rebuild of the current stock ("EXEC CheckInventory") takes on it.
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <ctime>
-#include <sqlite3.h>
 
 #include "db/DbError.h"
 #include "db/InventoryRebuild.h"
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   }
   // CPU seconds beside wall seconds: on a shared machine the wall time says more about the
   // neighbours than about the generator.
-  std::printf("%12s %9s %9s %9s %11s %9s %10s %10s\n", "bill lines", "materials", "wall s",
-              "cpu s", "lines/cpu s", "file MiB", "rebuild s", "rebuild cpu");
+  std::printf("%12s %9s %9s %9s %11s %9s %10s %10s\n", "bill lines", "materials", "wall s", "cpu s",
+              "lines/cpu s", "file MiB", "rebuild s", "rebuild cpu");
   for (int entries : {100000, 1000000}) {
     tsq::demo::DemoOptions options;
     options.seed = 1;

@@ -90,6 +90,30 @@ struct DiscardSink {
   void AddNull() { seen = seen + 1; }
 };
 
+// Collects the values one QVariant per cell, for the constructor that takes them so.
+struct VariantSink {
+  std::vector<QVariant> values;
+  void AddInteger(qlonglong v) { values.emplace_back(v); }
+  void AddNumber(double v) { values.emplace_back(v); }
+  void AddText(const QString& v) { values.emplace_back(v); }
+  void AddDateTime(const QDateTime& v) { values.emplace_back(v); }
+  void AddNull() { values.push_back(QVariant::fromValue(nullptr)); }
+};
+
+long PeakRssKiB() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  }
+  return -1;
+}
+
+void ResetPeakRss() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const std::vector<FieldInfo> fields = {
@@ -200,5 +224,28 @@ int main(int argc, char** argv) {
   });
   std::printf("sorted MoveLast + Value   %.0f ns\n", sortedLast);
   std::printf("sorted random + Value     %.0f ns\n", sortedRandom);
+  clone.reset();
+  rs.reset();
+
+  // The same rows through the constructor that takes one QVariant per cell: the cells
+  // exist twice while the columns are filled, so the peak is far above what is kept.
+  ResetPeakRss();
+  const long rssBase = RssKiB();
+  t = Clock::now();
+  {
+    VariantSink cells;
+    cells.values.reserve(static_cast<std::size_t>(rows) * fields.size());
+    Generate(cells, rows);
+    const double collect = Seconds(t);
+    t = Clock::now();
+    Recordset fromCells(fields, std::move(cells.values), QStringLiteral("select"));
+    const double construct = Seconds(t);
+    std::printf(
+        "row-major QVariant path   collect %.2f s (values included), construct %.2f s,"
+        " %.0f rows/s\n",
+        collect, construct, rows / construct);
+    std::printf("row-major peak growth     %.1f MiB (VmHWM), held %.1f MiB\n",
+                (PeakRssKiB() - rssBase) / 1024.0, fromCells.MemoryBytes() / 1048576.0);
+  }
   return sink < 0 ? 1 : 0;
 }

@@ -136,7 +136,7 @@ CREATE INDEX ix_t_ICItem_Parent ON t_ICItem (FParentID);
 -- 503 held for others, 20291 rejects, 20293 in transit. FParentID: the stock class (t_Item,
 -- class 5), 0 at the top.
 -- FRightUserID: the users who may see the stock under data rights, as the decimal ids with a
--- comma before and after every id, e.g. ',1,12,' for users 1 and 12 (',' alone or '' for no
+-- comma before and after every id, e.g. ',1,12,' for users 1 and 12 ('' for no
 -- user), so that a whole-id test CharIndex(',' + id + ',', FRightUserID) > 0 is possible.
 CREATE TABLE t_Stock (
   FItemID int NOT NULL PRIMARY KEY,

@@ -13,9 +13,23 @@ namespace tsq {
 
 namespace {
 constexpr int kDefaultColTwips = 1200;
+
+// The suite's grid font is 宋体 (a Song face), which other systems do not have under that
+// name: Qt then takes the first of these that is installed instead of an arbitrary fallback
+// that may draw Chinese with Japanese glyph shapes or set digits too wide for a column.
+void RegisterSongSubstitutes() {
+  static const bool done = [] {
+    const QStringList song{"SimSun", "NSimSun", "Noto Serif CJK SC", "Source Han Serif SC",
+                           "AR PL UMing CN", "Noto Sans CJK SC"};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), song);
+    return true;
+  }();
+  (void)done;
 }
+}  // namespace
 
 LedgerGrid::LedgerGrid(QWidget* parent) : QTableView(parent), model_(new LedgerModel(this)) {
+  RegisterSongSubstitutes();
   setObjectName(QStringLiteral("ldgBase"));
   setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -28,7 +42,8 @@ LedgerGrid::LedgerGrid(QWidget* parent) : QTableView(parent), model_(new LedgerM
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
-  horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  // Captions longer than a column wrap onto a second line instead of being cut off.
+  horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   horizontalHeader()->setStretchLastSection(false);
   setAlternatingRowColors(false);
   connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
@@ -67,6 +82,7 @@ int LedgerGrid::Cols() const { return model_->Cols(); }
 void LedgerGrid::SetCols(int cols) {
   if (cols < 0) cols = 0;
   const int old = model_->Cols();
+  if (cols == old) return;  // same columns: widths, switches and selection stay
   std::vector<int> widths;
   for (int c = 1; c <= old; ++c) widths.push_back(ColWidth(c));
   selectedOrder_.clear();
@@ -144,7 +160,7 @@ void LedgerGrid::SetGridFont(const QFont& font) {
   const int height = QFontMetrics(total).height() + 8;
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(height);
-  horizontalHeader()->setMinimumHeight(height + 2);
+  horizontalHeader()->setFixedHeight(2 * QFontMetrics(font).lineSpacing() + 10);
 }
 
 int LedgerGrid::Row() const {

@@ -53,8 +53,7 @@ void LedgerModel::SetColAlignment(int col, Qt::Alignment alignment) {
 void LedgerModel::Refetch() {
   cache_.clear();
   FetchHeading();
-  if (rowCount() > 0 && cols_ > 0)
-    emit dataChanged(index(0, 0), index(rowCount() - 1, cols_ - 1));
+  if (rowCount() > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, cols_ - 1));
 }
 
 void LedgerModel::FetchHeading() {

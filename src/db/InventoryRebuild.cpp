@@ -1,8 +1,8 @@
 #include "db/InventoryRebuild.h"
 
+#include <sqlite3.h>
 #include <QString>
 #include <map>
-#include <sqlite3.h>
 #include <string>
 #include <tuple>
 
@@ -255,8 +255,8 @@ void rebuild(Connection& c) {
       addQuantity(c, rows, sqlite3_column_int(h, 0), sqlite3_column_int(h, 1),
                   sqlite3_column_text(h, 2), sqlite3_column_int(h, 3),
                   shelfLife ? kfDateKey(sqlite3_column_text(h, 4)) : std::string(),
-                  sqlite3_column_int(h, 5), reinterpret_cast<const char*>(sqlite3_column_text(h, 6)),
-                  false, openingSql);
+                  sqlite3_column_int(h, 5),
+                  reinterpret_cast<const char*>(sqlite3_column_text(h, 6)), false, openingSql);
     }
   }
 
@@ -310,9 +310,12 @@ void rebuild(Connection& c) {
     Statement s(c, lockSql);
     while (s.step()) {
       sqlite3_stmt* h = s.handle;
-      Key key{sqlite3_column_int(h, 0), sqlite3_column_int(h, 1),
-              foldText(sqlite3_column_text(h, 2)), sqlite3_column_int(h, 3),
-              kfDateKey(sqlite3_column_text(h, 4)), sqlite3_column_int(h, 5)};
+      Key key{sqlite3_column_int(h, 0),
+              sqlite3_column_int(h, 1),
+              foldText(sqlite3_column_text(h, 2)),
+              sqlite3_column_int(h, 3),
+              kfDateKey(sqlite3_column_text(h, 4)),
+              sqlite3_column_int(h, 5)};
       auto it = rows.find(key);
       if (it != rows.end()) it->second.qtyLock = columnText(h, 6);
     }

@@ -288,6 +288,16 @@ void RecordsetBuilder::Reserve(int rows) {
   for (auto& column : data_->columns) column.Reserve(static_cast<std::size_t>(std::max(rows, 0)));
 }
 
+void RecordsetBuilder::SetFieldType(int field, FieldType type) {
+  if (!data_) throw DbError(QStringLiteral("The record set builder has already been used."));
+  if (field < 0 || field >= static_cast<int>(data_->fields.size())) {
+    throw DbError(QStringLiteral("Field index %1 is outside the %2 fields of the record set.")
+                      .arg(field)
+                      .arg(data_->fields.size()));
+  }
+  data_->fields[field].type = type;
+}
+
 recordset::Column& RecordsetBuilder::NextColumn() {
   if (!data_) throw DbError(QStringLiteral("The record set builder has already been used."));
   const std::size_t width = data_->columns.size();

@@ -11,6 +11,7 @@
 #include "entry/LoginContext.h"
 #include "entry/OpLog.h"
 #include "entry/Texts.h"
+#include "suite/ComponentRegistry.h"
 #include "suite/scheme/ProfileStore.h"
 
 namespace tsq {
@@ -63,9 +64,9 @@ const QStringList kStockQtyFields{"FBUQty", "FCUUQty"};
 const QStringList kAvailQtyFields{"FBUStockQty", "FBUCGZDQty", "FBUXSZDQty", "FBUAvailQty",
                                   "FCUStockQty", "FCUCGZDQty", "FCUXSZDQty", "FCUAvailQty"};
 // Quantity columns whose subtotal cells take the decimals of the totals.
-const QStringList kSubtotalQtyFields{"FBUQty",      "FCUUQty",     "FBUStockQty", "FBUCGZDQty",
-                                     "FBUXSZDQty",  "FBUAvailQty", "FCUStockQty", "FCUCGZDQty",
-                                     "FCUXSZDQty",  "FCUAvailQty"};
+const QStringList kSubtotalQtyFields{"FBUQty",     "FCUUQty",     "FBUStockQty", "FBUCGZDQty",
+                                     "FBUXSZDQty", "FBUAvailQty", "FCUStockQty", "FCUCGZDQty",
+                                     "FCUXSZDQty", "FCUAvailQty"};
 
 const QString kSubtotalMark = QStringLiteral("小计");
 
@@ -99,16 +100,20 @@ AppConnectionPtr BaseDetail::ActiveConnection() const {
   return HasConnection() ? Connection() : nullptr;
 }
 
-std::shared_ptr<ProfileStore> BaseDetail::Formats() {
-  return formats_ ? formats_ : CreateProfile();
+std::shared_ptr<ProfileStore> BaseDetail::Formats(bool forReading) {
+  if (formats_) return formats_;
+  // The suite reads formats through its read-only component and writes them through the
+  // scheme component; both reach the same store.
+  return forReading ? CreateComponentAs<ProfileStore>(QString::fromLatin1(progid::kProfileRead))
+                    : CreateProfile();
 }
 
 void BaseDetail::GetTitleInfo() {
   titles_.clear();
   auto add = [this](const auto& table) {
     for (const ColumnSpec& spec : table)
-      titles_.push_back({QString::fromLatin1(spec.field), Txt(QString::fromUtf8(spec.caption)),
-                         spec.type});
+      titles_.push_back(
+          {QString::fromLatin1(spec.field), Txt(QString::fromUtf8(spec.caption)), spec.type});
   };
   if (queryType_ == kStockQuery)
     add(kStockColumns);
@@ -214,9 +219,7 @@ void BaseDetail::sumdata() {
   }
 }
 
-int BaseDetail::SummaryDecimals() const {
-  return qtyDecimal_ < 0 ? maxQtyDecimal_ : qtyDecimal_;
-}
+int BaseDetail::SummaryDecimals() const { return qtyDecimal_ < 0 ? maxQtyDecimal_ : qtyDecimal_; }
 
 QVariant BaseDetail::Field(const QString& name) const {
   const int index = recordset_->FieldIndex(name);
@@ -226,8 +229,8 @@ QVariant BaseDetail::Field(const QString& name) const {
 QString BaseDetail::FormatTotal(double value) const {
   const int decimals = SummaryDecimals();
   if (hideZero_) return FormatQtyText(QString::number(value, 'f', 10), decimals);
-  return Format(value, decimals > 0 ? QStringLiteral("##,##0.") + Zeros(decimals)
-                                    : QStringLiteral("##,##0"));
+  return Format(
+      value, decimals > 0 ? QStringLiteral("##,##0.") + Zeros(decimals) : QStringLiteral("##,##0"));
 }
 
 QString BaseDetail::TotalsLine() const {
@@ -239,9 +242,11 @@ QString BaseDetail::TotalsLine() const {
     return QStringLiteral("||||||||") + label + FormatTotal(totals[0]) + QStringLiteral("||") +
            FormatTotal(totals[1]) + QStringLiteral("||||");
   QString line = QStringLiteral("|||||") + label;
-  for (size_t i = 0; i < 4; ++i) line += (i ? QStringLiteral("|") : QString()) + FormatTotal(totals[i]);
+  for (size_t i = 0; i < 4; ++i)
+    line += (i ? QStringLiteral("|") : QString()) + FormatTotal(totals[i]);
   line += QStringLiteral("||");
-  for (size_t i = 4; i < 8; ++i) line += (i > 4 ? QStringLiteral("|") : QString()) + FormatTotal(totals[i]);
+  for (size_t i = 4; i < 8; ++i)
+    line += (i > 4 ? QStringLiteral("|") : QString()) + FormatTotal(totals[i]);
   return line;
 }
 
@@ -259,9 +264,8 @@ QString BaseDetail::RenderCell(const TitleColumn& column, bool subtotal) {
     if (summaryQty)
       decimals = SummaryDecimals();
     else
-      decimals = ToIntegerOr(Field(isFBal ? QStringLiteral("FPriceDecimal")
-                                          : QStringLiteral("FQtyDecimal")),
-                             0);
+      decimals = ToIntegerOr(
+          Field(isFBal ? QStringLiteral("FPriceDecimal") : QStringLiteral("FQtyDecimal")), 0);
     if (hideZero_) return FormatQtyText(text, decimals);
     const QString head = summaryQty ? QStringLiteral("##,##0") : QStringLiteral("##,#0");
     return Format(number, decimals > 0 ? head + QLatin1Char('.') + Zeros(decimals) : head);
@@ -295,8 +299,7 @@ QString BaseDetail::DRowData(int line, qint32& colour) {
   const bool subtotal = IsSubtotalNumber(Field(QStringLiteral("FMaterialNumber")));
   if (subtotal)
     colour = kSubtotalColour;
-  else if (queryType_ == kStockQuery &&
-           ToLongOr(Field(QStringLiteral("FStockTypeID")), 0) > 500)
+  else if (queryType_ == kStockQuery && ToLongOr(Field(QStringLiteral("FStockTypeID")), 0) > 500)
     colour = kVirtualStockColour;
   QString text;
   for (const TitleColumn& column : titles_) {
@@ -323,7 +326,7 @@ void BaseDetail::GetLdgColHideProperty() {
   if (!ldg_) return;
   QString stored;
   try {
-    stored = Formats()->LoadRptFormat(GetPropsString(), kFormatReportId, FormatName());
+    stored = Formats(true)->LoadRptFormat(GetPropsString(), kFormatReportId, FormatName());
   } catch (const std::exception&) {
     return;  // an unreadable store leaves every column as it is
   }
@@ -350,7 +353,7 @@ void BaseDetail::SaveLdgColHideProperty() {
     text += titles_[static_cast<size_t>(col - 1)].FieldName + QStringLiteral("_Hide=") +
             (ldg_->ColSwitch(col) ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('|');
   try {
-    Formats()->SaveRptFormat(GetPropsString(), kFormatReportId, FormatName(), text);
+    Formats(false)->SaveRptFormat(GetPropsString(), kFormatReportId, FormatName(), text);
   } catch (const std::exception& e) {
     ShowMessage(Txt(QStringLiteral("列设置没有保存。原因:")) + QString::fromUtf8(e.what()), 0);
   }

@@ -56,7 +56,8 @@ class BaseDetail {
   // The number and name that identify the user's report view in the column-hide format name.
   void SetFormatKey(int number, const QString& name);
   QString FormatName() const;
-  // Where the hidden columns are kept; a new scheme store of the login for each use unless set.
+  // Where the hidden columns are kept; the suite's scheme store of the login, made anew for each
+  // use, unless set.
   void SetFormatStore(std::shared_ptr<ProfileStore> store) { formats_ = std::move(store); }
 
   // Columns of the current query type plus those an extension adds; sizes the grid.
@@ -100,7 +101,7 @@ class BaseDetail {
   QString FormatTotal(double value) const;
   QVariant Field(const QString& name) const;
   void SizeGrid();
-  std::shared_ptr<ProfileStore> Formats();
+  std::shared_ptr<ProfileStore> Formats(bool forReading);
   AppConnectionPtr ActiveConnection() const;
 
   GridControl* ldg_ = nullptr;

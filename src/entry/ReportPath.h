@@ -28,8 +28,10 @@ struct WindowOutcome {
 };
 
 // The report path (display mode below 2): filter dialog or remembered scheme, then the
-// result window, modal when the host's dictionary says "ShowInBill" = 1. It records the
-// display mode in the login context when it opens the window.
+// result window, modal when the host's dictionary says "ShowInBill" = 1. Once the user
+// confirmed the conditions it records the display mode in the login context
+// (SetLastDisplayMode) and replaces a null `dict` by a new empty dictionary, before it
+// reads "ShowInBill"; a cancelled dialog leaves both alone.
 class ReportPath {
  public:
   virtual ~ReportPath() = default;

@@ -1,6 +1,5 @@
 #include "TarnStockQuery/StockQueryFace.h"
 
-
 #include "base/Variant.h"
 #include "entry/LoginContext.h"
 #include "entry/QtySql.h"
@@ -58,13 +57,12 @@ void SetSelectionPath(std::shared_ptr<SelectionPath> path) { selectionPath() = s
 std::shared_ptr<SelectionPath> RegisteredSelectionPath() { return selectionPath(); }
 
 QString QtySql(const QString& stockNumber, const QString& itemNumber, const QString& batchNo) {
-  QString sql = QStringLiteral("select SUM(t1.FQty) AS FQty") +
-                QStringLiteral(" FROM ICInventory t1") +
-                QStringLiteral(" INNER JOIN t_Stock t3 ON t1.FStockID = t3.FItemID ") +
-                QStringLiteral(" INNER JOIN t_ICItem t2 ON t1.FItemID = t2.FItemID ") +
-                QStringLiteral(" WHERE  t3.FNumber='") + SqlEscape(stockNumber.trimmed()) +
-                QStringLiteral("' AND t2.FNumber='") + SqlEscape(itemNumber.trimmed()) +
-                QStringLiteral("' ");
+  QString sql =
+      QStringLiteral("select SUM(t1.FQty) AS FQty") + QStringLiteral(" FROM ICInventory t1") +
+      QStringLiteral(" INNER JOIN t_Stock t3 ON t1.FStockID = t3.FItemID ") +
+      QStringLiteral(" INNER JOIN t_ICItem t2 ON t1.FItemID = t2.FItemID ") +
+      QStringLiteral(" WHERE  t3.FNumber='") + SqlEscape(stockNumber.trimmed()) +
+      QStringLiteral("' AND t2.FNumber='") + SqlEscape(itemNumber.trimmed()) + QStringLiteral("' ");
   if (!batchNo.isEmpty())
     sql += QStringLiteral(" AND t1.FBatchNo='") + SqlEscape(batchNo) + QStringLiteral("'");
   return sql;

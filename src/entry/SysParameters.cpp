@@ -29,10 +29,10 @@ Dictionary FetchSysParameter() {
 }
 
 QDate ModuleStartDate() {
-  const qint32 year = ToLongOr(
-      GetSystemProfileValue(QStringLiteral("StartYear"), QStringLiteral("IC")), 0);
-  const qint32 period = ToLongOr(
-      GetSystemProfileValue(QStringLiteral("StartPeriod"), QStringLiteral("IC")), 0);
+  const qint32 year =
+      ToLongOr(GetSystemProfileValue(QStringLiteral("StartYear"), QStringLiteral("IC")), 0);
+  const qint32 period =
+      ToLongOr(GetSystemProfileValue(QStringLiteral("StartPeriod"), QStringLiteral("IC")), 0);
   RecordsetPtr rs = Connection()->GetAnyRecordset(
       QStringLiteral("SELECT FStartDate FROM t_PeriodDate WHERE FYear=") + QString::number(year) +
       QStringLiteral(" And FPeriod=") + QString::number(period));
@@ -45,7 +45,8 @@ QDate ModuleStartDate() {
 }
 
 qint32 StockUpdatedOnSave() {
-  return ToLongOr(GetSystemProfileValue(QStringLiteral("UPSTOCKWHENSAVE"), QStringLiteral("IC")), 0);
+  return ToLongOr(GetSystemProfileValue(QStringLiteral("UPSTOCKWHENSAVE"), QStringLiteral("IC")),
+                  0);
 }
 
 }  // namespace tsq

@@ -29,8 +29,8 @@ int run(const QStringList& args) {
     tsq::host::ArgParser parser({"out", "seed", "materials", "bill-entries"}, {"force"});
     parser.parse(args);
     if (!parser.positional().isEmpty())
-      throw std::invalid_argument(("unexpected argument '" + parser.positional().first() + "'")
-                                      .toStdString());
+      throw std::invalid_argument(
+          ("unexpected argument '" + parser.positional().first() + "'").toStdString());
     if (!parser.has("out")) throw std::invalid_argument("--out FILE is required");
     tsq::demo::DemoOptions options;
     qint64 seed = number(parser, "seed", options.seed);

@@ -1,14 +1,13 @@
 // stockquery qty --db FILE [--user ID] STOCK ITEM [BATCH]: the on-hand quantity that
 // StockQueryFace::GetQty answers, for a login on the given database.
-#include <QCoreApplication>
 #include <QTextStream>
 
+#include "TarnStockQuery/SharedProperties.h"
 #include "TarnStockQuery/StockQueryFace.h"
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "suite/PropsString.h"
-#include "suite/SuiteComponents.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ int runQty(const QStringList& args) {
                                               {tsq::props::kDBPath, parser.value("db")},
                                               {tsq::props::kAcctName, QString()},
                                               {tsq::props::kLanguage, "chs"}});
-  tsq::CreateComponentAs<tsq::ShareProps>(tsq::progid::kShareProps)
-      ->SetProperty(QCoreApplication::applicationPid(), "PropsString", props);
+  tsq::SharedProperties::SetPropsString(props);
   tsq::StockQueryFace face;
   QString why;
   if (!tsq::VerifyLogin(&why)) {

@@ -3,6 +3,7 @@
 
 #include "db/DbError.h"
 #include "entry/SysParameters.h"
+#include "entry/Texts.h"
 #include "query/SqlText.h"
 #include "query/tvwBuilder.h"
 
@@ -29,7 +30,7 @@ void tvwBuilder::SetTreeView(const Dictionary& c) {
 
   if (tree_->HasNodes()) tree_->Clear();
   tree_->AddNode(QString(), QStringLiteral("gc0"),
-                 IsItemTree ? QStringLiteral("物料") : QStringLiteral("仓库"), 0,
+                 Txt(IsItemTree ? QStringLiteral("物料") : QStringLiteral("仓库")), 0,
                  QStringLiteral("0"));
   if (classes) {
     for (classes->MoveFirst(); !classes->Eof(); classes->MoveNext()) {

@@ -65,7 +65,8 @@ ComponentPtr CreateComponent(const QString& progId) {
     throw ComponentError(QStringLiteral("component %1 could not be created: %2")
                              .arg(progId, QString::fromUtf8(e.what())));
   }
-  if (!object) throw ComponentError(QStringLiteral("component %1 could not be created").arg(progId));
+  if (!object)
+    throw ComponentError(QStringLiteral("component %1 could not be created").arg(progId));
   return object;
 }
 

@@ -44,8 +44,8 @@ std::shared_ptr<T> CreateComponentAs(const QString& progId) {
   ComponentPtr object = CreateComponent(progId);
   auto typed = std::dynamic_pointer_cast<T>(object);
   if (!typed)
-    throw ComponentError(QStringLiteral("component %1 does not offer the interface asked for")
-                             .arg(progId));
+    throw ComponentError(
+        QStringLiteral("component %1 does not offer the interface asked for").arg(progId));
   return typed;
 }
 

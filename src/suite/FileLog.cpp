@@ -19,8 +19,7 @@ LogSwitch CurrentLogSwitch() {
   const QString app = QStringLiteral("TarnStockQuery");
   const QString env = qEnvironmentVariable("TSQ_LOG").trimmed();
   const QString lower = env.toLower();
-  QString defaultFile =
-      QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  QString defaultFile = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
   if (defaultFile.isEmpty()) defaultFile = QDir::tempPath();
   defaultFile += QStringLiteral("/TarnStockQuery.log");
   result.file = Settings().GetSetting(app, QStringLiteral("Log/File"), defaultFile).toString();
@@ -58,18 +57,21 @@ class FileLog : public LogComponent {
   void LogEnd(qint32 handle, qint32 value) override {
     auto it = running_.find(handle);
     if (it == running_.end())
-      throw ComponentError(QStringLiteral("log: no operation was started with handle %1").arg(handle));
+      throw ComponentError(
+          QStringLiteral("log: no operation was started with handle %1").arg(handle));
     const Running r = it.value();
     running_.erase(it);
-    const QString line = QStringLiteral("%1\t%2\t%3\t%4\n")
-                             .arg(r.name, r.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
-                             .arg(r.timer.nsecsElapsed() / 1e6, 0, 'f', 3)
-                             .arg(value);
+    const QString line =
+        QStringLiteral("%1\t%2\t%3\t%4\n")
+            .arg(r.name, r.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+            .arg(r.timer.nsecsElapsed() / 1e6, 0, 'f', 3)
+            .arg(value);
     QFileInfo info(switch_.file);
     QDir().mkpath(info.absolutePath());
     QFile file(switch_.file);
     if (!file.open(QIODevice::Append | QIODevice::Text))
-      throw ComponentError(QStringLiteral("log: cannot write %1: %2").arg(switch_.file, file.errorString()));
+      throw ComponentError(
+          QStringLiteral("log: cannot write %1: %2").arg(switch_.file, file.errorString()));
     file.write(line.toUtf8());
   }
 

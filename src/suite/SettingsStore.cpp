@@ -28,10 +28,9 @@ void QtSettingsStore::SaveSetting(const QString& appName, const QString& key,
   settings.setValue(key, value);
   settings.sync();
   if (settings.status() != QSettings::NoError)
-    throw std::runtime_error(
-        QStringLiteral("the setting %1 could not be written to %2")
-            .arg(key, settings.fileName())
-            .toStdString());
+    throw std::runtime_error(QStringLiteral("the setting %1 could not be written to %2")
+                                 .arg(key, settings.fileName())
+                                 .toStdString());
 }
 
 void QtSettingsStore::DeleteSetting(const QString& appName, const QString& key) {

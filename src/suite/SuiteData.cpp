@@ -41,8 +41,7 @@ int userOf(const QString& propsString) {
   } catch (const std::invalid_argument& e) {
     throw ComponentError(QString::fromUtf8(e.what()));
   }
-  if (text.trimmed().isEmpty())
-    throw ComponentError(QStringLiteral("登录信息中没有用户 (UserID)"));
+  if (text.trimmed().isEmpty()) throw ComponentError(QStringLiteral("登录信息中没有用户 (UserID)"));
   bool ok = false;
   int id = text.trimmed().toInt(&ok);
   if (!ok || id <= 0 || id > 32767)
@@ -86,7 +85,8 @@ class DbSecurityInfo : public SecurityInfo {
     RecordsetPtr rs;
     try {
       rs = SuiteConnection(propsString)
-               ->ExecuteWithProtect(QStringLiteral("select FUserID from t_User where FUserID=%1").arg(id));
+               ->ExecuteWithProtect(
+                   QStringLiteral("select FUserID from t_User where FUserID=%1").arg(id));
     } catch (const DbError& e) {
       throw ComponentError(QStringLiteral("数据库 %1 不能使用，登录被拒绝：%2")
                                .arg(databaseOf(propsString), e.message()));
@@ -103,9 +103,11 @@ class DbSystemProfile : public SystemProfile {
  public:
   QVariant GetProfile(const QString& propsString, const QString& category,
                       const QString& key) override {
-    RecordsetPtr rs = SuiteConnection(propsString)->ExecuteWithProtect(
-        QStringLiteral("select FValue from t_SystemProfile where FCategory=%1 and FKey=%2")
-            .arg(SqlQuote(category), SqlQuote(key)));
+    RecordsetPtr rs =
+        SuiteConnection(propsString)
+            ->ExecuteWithProtect(
+                QStringLiteral("select FValue from t_SystemProfile where FCategory=%1 and FKey=%2")
+                    .arg(SqlQuote(category), SqlQuote(key)));
     if (!rs || rs->RecordCount() < 1) return QVariant();
     rs->MoveFirst();
     return rs->Value(QStringLiteral("FValue"));
@@ -117,12 +119,16 @@ class DbItemInfo : public ItemInfo {
   bool GetDataRight(const QString& propsString, int userId, int kind) override {
     if (kind != kCustomer && kind != kSupplier && kind != kStock)
       throw ComponentError(
-          QStringLiteral("GetDataRight: kind %1 is none of 1 (customers), 2 (suppliers), 4 (stocks)")
+          QStringLiteral(
+              "GetDataRight: kind %1 is none of 1 (customers), 2 (suppliers), 4 (stocks)")
               .arg(kind));
-    RecordsetPtr rs = SuiteConnection(propsString)->ExecuteWithProtect(
-        QStringLiteral("select FEnabled from t_UserDataRight where FUserID=%1 and FItemClassID=%2")
-            .arg(userId)
-            .arg(kind));
+    RecordsetPtr rs =
+        SuiteConnection(propsString)
+            ->ExecuteWithProtect(
+                QStringLiteral(
+                    "select FEnabled from t_UserDataRight where FUserID=%1 and FItemClassID=%2")
+                    .arg(userId)
+                    .arg(kind));
     if (!rs || rs->RecordCount() < 1) return false;
     rs->MoveFirst();
     return ToLongOr(rs->Value(QStringLiteral("FEnabled")), 0) != 0;
@@ -137,8 +143,8 @@ class DbGLData : public GLData {
     const QString propsString = CreateComponentAs<ShareProps>(progid::kShareProps)
                                     ->GetProperty(processId(), QStringLiteral("PropsString"))
                                     .toString();
-    const int user = CreateComponentAs<SecurityInfo>(progid::kSecurityInfo)
-                         ->GetCurrentUserID(propsString);
+    const int user =
+        CreateComponentAs<SecurityInfo>(progid::kSecurityInfo)->GetCurrentUserID(propsString);
     const QString key = databaseOf(propsString) + '|' + QString::number(user);
     if (key != loadedFor_) load(propsString, user, key);
     if (admin_) return true;
@@ -152,8 +158,8 @@ class DbGLData : public GLData {
   void load(const QString& propsString, int user, const QString& key) {
     AppConnectionPtr db = SuiteConnection(propsString);
     QList<int> groups;
-    RecordsetPtr rs =
-        db->ExecuteWithProtect(QStringLiteral("select FGroupID from t_Group where FUserID=%1").arg(user));
+    RecordsetPtr rs = db->ExecuteWithProtect(
+        QStringLiteral("select FGroupID from t_Group where FUserID=%1").arg(user));
     if (rs)
       for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
         groups << ToLong(rs->Value(QStringLiteral("FGroupID")));
@@ -186,13 +192,16 @@ class DbGLData : public GLData {
 class DbStockData : public StockData {
  public:
   QString GetStartDate(const QString& propsString, int startPeriod) override {
-    QVariant year = CreateComponentAs<SystemProfile>(progid::kSystemProfile)
-                        ->GetProfile(propsString, QStringLiteral("IC"), QStringLiteral("StartYear"));
+    QVariant year =
+        CreateComponentAs<SystemProfile>(progid::kSystemProfile)
+            ->GetProfile(propsString, QStringLiteral("IC"), QStringLiteral("StartYear"));
     const int startYear = ToLong(year);
-    RecordsetPtr rs = SuiteConnection(propsString)->ExecuteWithProtect(
-        QStringLiteral("select FStartDate from t_PeriodDate where FYear=%1 and FPeriod=%2")
-            .arg(startYear)
-            .arg(startPeriod));
+    RecordsetPtr rs =
+        SuiteConnection(propsString)
+            ->ExecuteWithProtect(
+                QStringLiteral("select FStartDate from t_PeriodDate where FYear=%1 and FPeriod=%2")
+                    .arg(startYear)
+                    .arg(startPeriod));
     if (!rs || rs->RecordCount() < 1)
       throw ComponentError(QStringLiteral("t_PeriodDate has no row for year %1, period %2")
                                .arg(startYear)

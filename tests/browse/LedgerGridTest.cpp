@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "browse/LedgerGrid.h"
 #include "browse/LedgerModel.h"
@@ -22,8 +22,9 @@ class NumberedSource : public LedgerRowSource {
     asked.insert(line);
     QString text;
     for (int c = 1; c <= cols_; ++c)
-      text += (line == 1 ? QStringLiteral("H%1").arg(c) : QStringLiteral("L%1C%2").arg(line).arg(c)) +
-              QLatin1Char('|');
+      text +=
+          (line == 1 ? QStringLiteral("H%1").arg(c) : QStringLiteral("L%1C%2").arg(line).arg(c)) +
+          QLatin1Char('|');
     if (line % 10 == 0) colour = 0xE3FFED;
     return text;
   }
@@ -52,7 +53,8 @@ struct GridFixture : ::testing::Test {
 };
 
 TEST_F(GridFixture, ModelKeepsItsContractThroughResizesAndRefetches) {
-  QAbstractItemModelTester tester(&grid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(&grid.Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   grid.SetRows(12);
   grid.SetCols(6);
   grid.Redraw();
@@ -72,7 +74,8 @@ TEST_F(GridFixture, SplitsLinesIntoCellsWithHeadingAboveAndTheSourceColour) {
   // Model row 0 is grid line 2.
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), "L2C1");
   EXPECT_EQ(model.data(model.index(8, 3)).toString(), "L10C4");
-  EXPECT_EQ(model.data(model.index(8, 0), Qt::BackgroundRole).value<QColor>(), QColor(237, 255, 227));
+  EXPECT_EQ(model.data(model.index(8, 0), Qt::BackgroundRole).value<QColor>(),
+            QColor(237, 255, 227));
   EXPECT_EQ(model.data(model.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
   EXPECT_EQ(grid.TextMatrix(1, 2), "H2");
   EXPECT_EQ(grid.TextMatrix(11, 3), "L11C3");

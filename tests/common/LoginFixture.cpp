@@ -13,8 +13,7 @@ namespace tsq::test {
 
 void SetPropsString(const QString& propsString) {
   CreateComponentAs<ShareProps>(progid::kShareProps)
-      ->SetProperty(QCoreApplication::applicationPid(), QStringLiteral("PropsString"),
-                    propsString);
+      ->SetProperty(QCoreApplication::applicationPid(), QStringLiteral("PropsString"), propsString);
 }
 
 ScopedLogin::ScopedLogin(const QString& databasePath, int userId, bool scriptedPrompts) {

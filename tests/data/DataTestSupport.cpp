@@ -39,13 +39,15 @@ std::vector<std::vector<QVariant>> Connection::rows(const QString& sql) const {
           break;
         case SQLITE_FLOAT:
           // The text SQLite itself gives for a real keeps what the decimal column held.
-          row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+          row.emplace_back(
+              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
           break;
         case SQLITE_NULL:
           row.emplace_back();
           break;
         default:
-          row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+          row.emplace_back(
+              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
       }
     }
     result.push_back(std::move(row));

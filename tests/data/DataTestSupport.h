@@ -1,10 +1,10 @@
 #pragma once
 
+#include <sqlite3.h>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
-#include <sqlite3.h>
 #include <vector>
 
 namespace tsq::datatest {

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <tuple>
@@ -24,7 +24,8 @@ QByteArray contentHash(const QString& path) {
   Connection db(path);
   QCryptographicHash hash(QCryptographicHash::Sha256);
   auto tables = db.rows(
-      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY "
+      "name");
   for (const auto& table : tables) {
     QString name = table[0].toString();
     hash.addData(name.toUtf8());
@@ -65,19 +66,23 @@ struct Reference {
 };
 
 const Reference kReferences[] = {
-    {"bill line -> bill", "SELECT COUNT(*) FROM ICStockBillEntry u WHERE NOT EXISTS "
-                          "(SELECT 1 FROM ICStockBill v WHERE v.FInterID=u.FInterID)"},
-    {"bill -> its lines", "SELECT COUNT(*) FROM ICStockBill v WHERE NOT EXISTS "
-                          "(SELECT 1 FROM ICStockBillEntry u WHERE v.FInterID=u.FInterID)"},
-    {"bill line -> material", "SELECT COUNT(*) FROM ICStockBillEntry u WHERE NOT EXISTS "
-                              "(SELECT 1 FROM t_ICItem t WHERE t.FItemID=u.FItemID)"},
+    {"bill line -> bill",
+     "SELECT COUNT(*) FROM ICStockBillEntry u WHERE NOT EXISTS "
+     "(SELECT 1 FROM ICStockBill v WHERE v.FInterID=u.FInterID)"},
+    {"bill -> its lines",
+     "SELECT COUNT(*) FROM ICStockBill v WHERE NOT EXISTS "
+     "(SELECT 1 FROM ICStockBillEntry u WHERE v.FInterID=u.FInterID)"},
+    {"bill line -> material",
+     "SELECT COUNT(*) FROM ICStockBillEntry u WHERE NOT EXISTS "
+     "(SELECT 1 FROM t_ICItem t WHERE t.FItemID=u.FItemID)"},
     {"bill line -> destination stock",
      "SELECT COUNT(*) FROM ICStockBillEntry u WHERE u.FDCStockID<>0 AND NOT EXISTS "
      "(SELECT 1 FROM t_Stock t WHERE t.FItemID=u.FDCStockID)"},
     {"bill line -> source stock",
      "SELECT COUNT(*) FROM ICStockBillEntry u WHERE u.FSCStockID<>0 AND NOT EXISTS "
      "(SELECT 1 FROM t_Stock t WHERE t.FItemID=u.FSCStockID)"},
-    {"bill line has a stock", "SELECT COUNT(*) FROM ICStockBillEntry WHERE FDCStockID=0 AND FSCStockID=0"},
+    {"bill line has a stock",
+     "SELECT COUNT(*) FROM ICStockBillEntry WHERE FDCStockID=0 AND FSCStockID=0"},
     {"bill line -> auxiliary property",
      "SELECT COUNT(*) FROM ICStockBillEntry u WHERE u.FAuxPropID<>0 AND NOT EXISTS "
      "(SELECT 1 FROM t_AuxItem t WHERE t.FItemID=u.FAuxPropID)"},
@@ -98,47 +103,57 @@ const Reference kReferences[] = {
     {"sales order line -> order and material",
      "SELECT COUNT(*) FROM SEOrderEntry u WHERE NOT EXISTS (SELECT 1 FROM SEOrder v WHERE "
      "v.FInterID=u.FInterID) OR NOT EXISTS (SELECT 1 FROM t_ICItem t WHERE t.FItemID=u.FItemID)"},
-    {"order delivered within ordered", "SELECT (SELECT COUNT(*) FROM POOrderEntry WHERE "
-                                       "FStockQty>FQty OR FStockQty<0) + (SELECT COUNT(*) FROM "
-                                       "SEOrderEntry WHERE FStockQty>FQty OR FStockQty<0)"},
-    {"material -> units", "SELECT COUNT(*) FROM t_ICItem t WHERE NOT EXISTS (SELECT 1 FROM "
-                          "t_MeasureUnit m WHERE m.FMeasureUnitID=t.FUnitID) OR NOT EXISTS "
-                          "(SELECT 1 FROM t_MeasureUnit m WHERE m.FMeasureUnitID=t.FStoreUnitID) "
-                          "OR (t.FSecUnitID<>0 AND NOT EXISTS (SELECT 1 FROM t_MeasureUnit m "
-                          "WHERE m.FItemID=t.FSecUnitID))"},
+    {"order delivered within ordered",
+     "SELECT (SELECT COUNT(*) FROM POOrderEntry WHERE "
+     "FStockQty>FQty OR FStockQty<0) + (SELECT COUNT(*) FROM "
+     "SEOrderEntry WHERE FStockQty>FQty OR FStockQty<0)"},
+    {"material -> units",
+     "SELECT COUNT(*) FROM t_ICItem t WHERE NOT EXISTS (SELECT 1 FROM "
+     "t_MeasureUnit m WHERE m.FMeasureUnitID=t.FUnitID) OR NOT EXISTS "
+     "(SELECT 1 FROM t_MeasureUnit m WHERE m.FMeasureUnitID=t.FStoreUnitID) "
+     "OR (t.FSecUnitID<>0 AND NOT EXISTS (SELECT 1 FROM t_MeasureUnit m "
+     "WHERE m.FItemID=t.FSecUnitID))"},
     {"material -> class whose code prefixes its own",
      "SELECT COUNT(*) FROM t_ICItem t WHERE NOT EXISTS (SELECT 1 FROM t_Item c WHERE "
      "c.FItemID=t.FParentID AND c.FItemClassID=4 AND c.FDetail=0 AND "
      "substr(t.FNumber,1,length(c.FFullNumber)+1)=c.FFullNumber||'.')"},
-    {"material -> its detail item", "SELECT COUNT(*) FROM t_ICItem t WHERE NOT EXISTS (SELECT 1 "
-                                    "FROM t_Item i WHERE i.FItemID=t.FItemID AND i.FItemClassID=4 "
-                                    "AND i.FDetail=1 AND i.FNumber=t.FNumber)"},
+    {"material -> its detail item",
+     "SELECT COUNT(*) FROM t_ICItem t WHERE NOT EXISTS (SELECT 1 "
+     "FROM t_Item i WHERE i.FItemID=t.FItemID AND i.FItemClassID=4 "
+     "AND i.FDetail=1 AND i.FNumber=t.FNumber)"},
     {"class -> parent one level up",
      "SELECT COUNT(*) FROM t_Item c WHERE c.FParentID<>0 AND NOT EXISTS (SELECT 1 FROM t_Item p "
      "WHERE p.FItemID=c.FParentID AND p.FDetail=0 AND p.FItemClassID=c.FItemClassID AND "
      "(c.FDetail=1 OR p.FLevel=c.FLevel-1))"},
-    {"stock -> stock class", "SELECT COUNT(*) FROM t_Stock s WHERE s.FParentID<>0 AND NOT EXISTS "
-                             "(SELECT 1 FROM t_Item c WHERE c.FItemID=s.FParentID AND "
-                             "c.FItemClassID=5 AND c.FDetail=0 AND "
-                             "substr(s.FNumber,1,length(c.FFullNumber))=c.FFullNumber)"},
-    {"group member -> user", "SELECT COUNT(*) FROM t_Group g WHERE NOT EXISTS (SELECT 1 FROM "
-                             "t_User u WHERE u.FUserID=g.FUserID)"},
+    {"stock -> stock class",
+     "SELECT COUNT(*) FROM t_Stock s WHERE s.FParentID<>0 AND NOT EXISTS "
+     "(SELECT 1 FROM t_Item c WHERE c.FItemID=s.FParentID AND "
+     "c.FItemClassID=5 AND c.FDetail=0 AND "
+     "substr(s.FNumber,1,length(c.FFullNumber))=c.FFullNumber)"},
+    {"group member -> user",
+     "SELECT COUNT(*) FROM t_Group g WHERE NOT EXISTS (SELECT 1 FROM "
+     "t_User u WHERE u.FUserID=g.FUserID)"},
     {"item right -> user or group, item",
      "SELECT COUNT(*) FROM t_ItemRight r WHERE (NOT EXISTS (SELECT 1 FROM t_User u WHERE "
      "u.FUserID=r.FUserID) AND NOT EXISTS (SELECT 1 FROM t_Group g WHERE g.FGroupID=r.FUserID)) "
-     "OR NOT EXISTS (SELECT 1 FROM t_Item i WHERE i.FItemID=r.FItemID AND i.FItemClassID=r.FTypeID)"},
-    {"serial -> serial-managed material", "SELECT COUNT(*) FROM ICSerial s WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM t_ICItem t WHERE t.FItemID=s.FItemID "
-                                          "AND t.FIsSNManage=1)"},
+     "OR NOT EXISTS (SELECT 1 FROM t_Item i WHERE i.FItemID=r.FItemID AND "
+     "i.FItemClassID=r.FTypeID)"},
+    {"serial -> serial-managed material",
+     "SELECT COUNT(*) FROM ICSerial s WHERE NOT EXISTS "
+     "(SELECT 1 FROM t_ICItem t WHERE t.FItemID=s.FItemID "
+     "AND t.FIsSNManage=1)"},
     {"serial flow -> bill line with its list",
      "SELECT COUNT(*) FROM ICSerialFlow f WHERE NOT EXISTS (SELECT 1 FROM ICStockBill v JOIN "
      "ICStockBillEntry u ON u.FInterID=v.FInterID WHERE v.FInterID=f.FInterID AND "
      "v.FTranType=f.FTranTypeID AND u.FItemID=f.FItemID AND u.FSNListID=f.FSNListID)"},
-    {"start period has a date", "SELECT 1-COUNT(*) FROM t_PeriodDate d JOIN t_SystemProfile y ON "
-                                "y.FCategory='IC' AND y.FKey='StartYear' AND d.FYear=y.FValue "
-                                "JOIN t_SystemProfile p ON p.FCategory='IC' AND "
-                                "p.FKey='StartPeriod' AND d.FPeriod=p.FValue"},
+    {"start period has a date",
+     "SELECT 1-COUNT(*) FROM t_PeriodDate d JOIN t_SystemProfile y ON "
+     "y.FCategory='IC' AND y.FKey='StartYear' AND d.FYear=y.FValue "
+     "JOIN t_SystemProfile p ON p.FCategory='IC' AND "
+     "p.FKey='StartPeriod' AND d.FPeriod=p.FValue"},
 };
+
+void PrintTo(const Reference& r, std::ostream* os) { *os << r.what; }
 
 class DemoReferences : public testing::TestWithParam<Reference> {};
 
@@ -174,26 +189,32 @@ const Feature kFeatures[] = {
     {"expired lines", "SELECT COUNT(*) FROM ICStockBillEntry WHERE FPeriodDate<'2025-12-31'"},
     {"lines without expiry", "SELECT COUNT(*) FROM ICStockBillEntry WHERE FPeriodDate IS NULL"},
     {"a batch spelt in other letters",
-     "SELECT COUNT(*) FROM ICStockBillEntry WHERE FBatchNo<>'' AND FBatchNo COLLATE BINARY<>UPPER(FBatchNo)"},
+     "SELECT COUNT(*) FROM ICStockBillEntry WHERE FBatchNo<>'' AND FBatchNo COLLATE "
+     "BINARY<>UPPER(FBatchNo)"},
     {"opening stock of a shelf-life material without date",
      "SELECT COUNT(*) FROM ICInvBal b JOIN t_ICItem t ON t.FItemID=b.FItemID WHERE "
      "t.FISKFPeriod=1 AND b.FKFDate=''"},
     {"opening stock with a shelf-life date", "SELECT COUNT(*) FROM ICInvBal WHERE FKFDate<>''"},
-    {"deleted materials with stock", "SELECT COUNT(*) FROM ICInventory u JOIN t_ICItem t ON "
-                                     "t.FItemID=u.FItemID WHERE t.FDeleted=1"},
+    {"deleted materials with stock",
+     "SELECT COUNT(*) FROM ICInventory u JOIN t_ICItem t ON "
+     "t.FItemID=u.FItemID WHERE t.FDeleted=1"},
     {"materials without model", "SELECT COUNT(*) FROM t_ICItem WHERE FModel IS NULL"},
     {"stock unit differs from the base unit",
      "SELECT COUNT(*) FROM t_ICItem t JOIN t_MeasureUnit m ON m.FMeasureUnitID=t.FStoreUnitID "
      "WHERE m.FCoefficient<>1"},
-    {"classes 1.01 and 1.011", "SELECT COUNT(*)-1 FROM t_Item WHERE FItemClassID=4 AND FDetail=0 "
-                               "AND FNumber IN ('1.01','1.011')"},
-    {"three class levels", "SELECT COUNT(*) FROM t_Item WHERE FItemClassID=4 AND FDetail=0 AND "
-                           "FLevel=3"},
-    {"every stock type", "SELECT CASE WHEN COUNT(DISTINCT FTypeID)=6 THEN 1 ELSE 0 END FROM "
-                         "t_Stock WHERE FTypeID IN (500,501,502,503,20291,20293)"},
+    {"classes 1.01 and 1.011",
+     "SELECT COUNT(*)-1 FROM t_Item WHERE FItemClassID=4 AND FDetail=0 "
+     "AND FNumber IN ('1.01','1.011')"},
+    {"three class levels",
+     "SELECT COUNT(*) FROM t_Item WHERE FItemClassID=4 AND FDetail=0 AND "
+     "FLevel=3"},
+    {"every stock type",
+     "SELECT CASE WHEN COUNT(DISTINCT FTypeID)=6 THEN 1 ELSE 0 END FROM "
+     "t_Stock WHERE FTypeID IN (500,501,502,503,20291,20293)"},
     {"deleted stocks", "SELECT COUNT(*) FROM t_Stock WHERE FDeleted=1"},
     {"a rights list where 1 is only part of 12 or 21",
-     "SELECT COUNT(*) FROM t_Stock WHERE FRightUserID LIKE '%1%' AND FRightUserID NOT LIKE '%,1,%'"},
+     "SELECT COUNT(*) FROM t_Stock WHERE FRightUserID LIKE '%1%' AND FRightUserID NOT LIKE "
+     "'%,1,%'"},
     {"purchase orders partly received, closed, cancelled, unchecked",
      "SELECT (SELECT COUNT(*) FROM POOrderEntry WHERE FStockQty>0 AND FStockQty<FQty)>0 AND "
      "(SELECT COUNT(*) FROM POOrder WHERE FStatus=3)>0 AND (SELECT COUNT(*) FROM POOrder WHERE "
@@ -214,6 +235,8 @@ const Feature kFeatures[] = {
     {"locked quantities", "SELECT COUNT(*) FROM ICInventory WHERE FQtyLock>0"},
 };
 
+void PrintTo(const Feature& f, std::ostream* os) { *os << f.what; }
+
 class DemoFeatures : public testing::TestWithParam<Feature> {};
 
 TEST_P(DemoFeatures, DemoDataShowsIt) {
@@ -232,17 +255,17 @@ TEST(DemoDatabase, UsersGroupsAndProfileAreThoseTheOthersRelyOn) {
   EXPECT_EQ(got, expected);
   EXPECT_EQ(db.number("SELECT COUNT(*) FROM t_Group WHERE FGroupID=1"), 1);
   EXPECT_EQ(db.number("SELECT FUserID FROM t_Group WHERE FGroupID=1"), 1);
-  const std::map<QString, QString> profile = {
-      {"StartYear", "2025"}, {"StartPeriod", "1"},   {"ICClosed", "1"},
-      {"UseShortNumber", "0"}, {"UPSTOCKWHENSAVE", "0"}, {"CurrentYear", "2026"},
-      {"CurrentPeriod", "3"}};
+  const std::map<QString, QString> profile = {{"StartYear", "2025"},    {"StartPeriod", "1"},
+                                              {"ICClosed", "1"},        {"UseShortNumber", "0"},
+                                              {"UPSTOCKWHENSAVE", "0"}, {"CurrentYear", "2026"},
+                                              {"CurrentPeriod", "3"}};
   for (const auto& [key, value] : profile)
-    EXPECT_EQ(db.rows("SELECT FValue FROM t_SystemProfile WHERE FCategory='IC' AND FKey='" + key +
-                      "'")
-                  .at(0)
-                  .at(0)
-                  .toString(),
-              value)
+    EXPECT_EQ(
+        db.rows("SELECT FValue FROM t_SystemProfile WHERE FCategory='IC' AND FKey='" + key + "'")
+            .at(0)
+            .at(0)
+            .toString(),
+        value)
         << key.toStdString();
   // Every rights list is empty or ids each enclosed in commas.
   QRegularExpression format("^(|,(\\d+,)+)$");
@@ -301,8 +324,10 @@ std::map<StockKey, Fixed> recompute(const Connection& db) {
            r[7].toLongLong()}] += ToFixed(r[8]);
   }
 
-  std::map<qint64, std::tuple<qint64, QString, qint64, qint64>> bills;  // type, date, status, cancel
-  for (const auto& r : db.rows("SELECT FInterID,FTranType,FDate,FStatus,FCancellation FROM ICStockBill"))
+  std::map<qint64, std::tuple<qint64, QString, qint64, qint64>>
+      bills;  // type, date, status, cancel
+  for (const auto& r :
+       db.rows("SELECT FInterID,FTranType,FDate,FStatus,FCancellation FROM ICStockBill"))
     bills[r[0].toLongLong()] = {r[1].toLongLong(), r[2].toString(), r[3].toLongLong(),
                                 r[4].toLongLong()};
   for (const auto& r : db.rows("SELECT FInterID,FItemID,FBatchNo,FDCStockID,FSCStockID,FQty,"
@@ -313,10 +338,11 @@ std::map<StockKey, Fixed> recompute(const Connection& db) {
     if (qty == 0) continue;
     qint64 dc = r[3].toLongLong(), sc = r[4].toLongLong();
     auto key = [&](qint64 stockId) {
-      return StockKey{r[1].toLongLong(), stockId, folded(r[2].toString()), r[6].toLongLong(),
-                      dateOnly(r[7]), r[8].toLongLong()};
+      return StockKey{r[1].toLongLong(), stockId,        folded(r[2].toString()),
+                      r[6].toLongLong(), dateOnly(r[7]), r[8].toLongLong()};
     };
-    if ((type == 1 || type == 2 || type == 10 || type == 40 || type == 41) && dc > 0) stock[key(dc)] += qty;
+    if ((type == 1 || type == 2 || type == 10 || type == 40 || type == 41) && dc > 0)
+      stock[key(dc)] += qty;
     if ((type == 24 || type == 41) && sc > 0) stock[key(sc)] -= qty;
     if ((type == 21 || type == 29 || type == 43) && dc > 0) stock[key(dc)] -= qty;
   }
@@ -328,15 +354,16 @@ std::map<StockKey, Fixed> inventory(const Connection& db) {
   std::map<StockKey, Fixed> rows;
   for (const auto& r : db.rows("SELECT FItemID,FStockID,FBatchNo,FKFPeriod,FKFDate,FAuxPropID,FQty "
                                "FROM ICInventory")) {
-    StockKey key{r[0].toLongLong(), r[1].toLongLong(), folded(r[2].toString()), r[3].toLongLong(),
-                 r[4].toString(), r[5].toLongLong()};
+    StockKey key{r[0].toLongLong(), r[1].toLongLong(), folded(r[2].toString()),
+                 r[3].toLongLong(), r[4].toString(),   r[5].toLongLong()};
     EXPECT_EQ(rows.count(key), 0u) << "duplicate stock row";
     rows[key] = ToFixed(r[6]);
   }
   return rows;
 }
 
-void expectSame(const std::map<StockKey, Fixed>& actual, const std::map<StockKey, Fixed>& expected) {
+void expectSame(const std::map<StockKey, Fixed>& actual,
+                const std::map<StockKey, Fixed>& expected) {
   EXPECT_EQ(actual.size(), expected.size());
   int shown = 0;
   for (const auto& [key, qty] : expected) {
@@ -386,6 +413,8 @@ const BadRequest kBadRequests[] = {
      "number of bill entries"},
 };
 
+void PrintTo(const BadRequest& b, std::ostream* os) { *os << b.what; }
+
 class DemoBadRequests : public testing::TestWithParam<BadRequest> {};
 
 TEST_P(DemoBadRequests, RefusedWithAClearMessageAndNothingLost) {
@@ -425,7 +454,11 @@ TEST(DemoDatabase, OverwriteReplacesAnExistingFile) {
   }
   tsq::demo::DemoOptions options = small(3);
   options.overwrite = true;
-  tsq::demo::CreateDemoDatabase(path, options);
+  tsq::demo::DemoSummary summary = tsq::demo::CreateDemoDatabase(path, options);
+  // The other data scripts ran after the demo rows, the schema not twice, no SQL Server script.
+  EXPECT_EQ(summary.extraScripts, tsq::demo::ExtraSqliteScripts());
+  EXPECT_FALSE(summary.extraScripts.contains("schema-sqlite.sql"));
+  for (const QString& name : summary.extraScripts) EXPECT_TRUE(name.endsWith("-sqlite.sql"));
   Connection db(path);
   EXPECT_EQ(db.number("SELECT COUNT(*) FROM t_ICItem"), 30);
   EXPECT_EQ(db.number("SELECT COUNT(*) FROM ICStockBillEntry"), 1500);

@@ -51,53 +51,78 @@ INSERT INTO ICInvBal(FYear,FPeriod,FItemID,FStockID,FBatchNo,FKFPeriod,FKFDate,F
 
 const char* const kOpeningRows[] = {"1|10|A|0||5", "2|10||365|2024-12-01|3", "1|11||30||2"};
 
-std::vector<const char*> withOpening(std::vector<const char*> rows, std::vector<const char*> drop = {}) {
+std::vector<const char*> withOpening(std::vector<const char*> rows,
+                                     std::vector<const char*> drop = {}) {
   for (const char* opening : kOpeningRows)
-    if (std::find_if(drop.begin(), drop.end(), [&](const char* d) { return QString(d) == opening; }) ==
-        drop.end())
+    if (std::find_if(drop.begin(), drop.end(),
+                     [&](const char* d) { return QString(d) == opening; }) == drop.end())
       rows.push_back(opening);
   return rows;
 }
 
 const Case kCases[] = {
-    {"a receipt adds to its destination", 0, {{1, "2025-02-01", 1, 0, 1, "A", 10, 0, "2.5"}},
+    {"a receipt adds to its destination",
+     0,
+     {{1, "2025-02-01", 1, 0, 1, "A", 10, 0, "2.5"}},
      withOpening({"1|10|A|0||7.5"}, {"1|10|A|0||5"})},
-    {"a transfer takes from the source and adds to the destination", 0,
-     {{41, "2025-02-01", 1, 0, 1, "A", 12, 10, "5"}}, withOpening({"1|12|A|0||5"}, {"1|10|A|0||5"})},
-    {"a production issue takes from the source stock only", 0,
-     {{24, "2025-02-01", 1, 0, 1, "A", 12, 10, "1"}}, withOpening({"1|10|A|0||4"}, {"1|10|A|0||5"})},
-    {"a delivery takes from its FDCStockID", 0, {{21, "2025-02-01", 1, 0, 1, "A", 10, 12, "2"}},
+    {"a transfer takes from the source and adds to the destination",
+     0,
+     {{41, "2025-02-01", 1, 0, 1, "A", 12, 10, "5"}},
+     withOpening({"1|12|A|0||5"}, {"1|10|A|0||5"})},
+    {"a production issue takes from the source stock only",
+     0,
+     {{24, "2025-02-01", 1, 0, 1, "A", 12, 10, "1"}},
+     withOpening({"1|10|A|0||4"}, {"1|10|A|0||5"})},
+    {"a delivery takes from its FDCStockID",
+     0,
+     {{21, "2025-02-01", 1, 0, 1, "A", 10, 12, "2"}},
      withOpening({"1|10|A|0||3"}, {"1|10|A|0||5"})},
-    {"other issues and losses take from FDCStockID", 0,
+    {"other issues and losses take from FDCStockID",
+     0,
      {{29, "2025-02-01", 1, 0, 1, "A", 10, 0, "1"}, {43, "2025-02-02", 1, 0, 1, "A", 10, 0, "0.5"}},
      withOpening({"1|10|A|0||3.5"}, {"1|10|A|0||5"})},
-    {"product, other and surplus receipts add", 0,
-     {{2, "2025-02-01", 1, 0, 1, "", 13, 0, "1"}, {10, "2025-02-01", 1, 0, 1, "", 13, 0, "2"},
+    {"product, other and surplus receipts add",
+     0,
+     {{2, "2025-02-01", 1, 0, 1, "", 13, 0, "1"},
+      {10, "2025-02-01", 1, 0, 1, "", 13, 0, "2"},
       {40, "2025-02-01", 1, 0, 1, "", 13, 0, "4"}},
      withOpening({"1|13||0||7"})},
-    {"decimal sums that cancel leave no row", 0,
-     {{1, "2025-02-01", 1, 0, 1, "", 13, 0, "0.1"}, {1, "2025-02-01", 1, 0, 1, "", 13, 0, "0.2"},
+    {"decimal sums that cancel leave no row",
+     0,
+     {{1, "2025-02-01", 1, 0, 1, "", 13, 0, "0.1"},
+      {1, "2025-02-01", 1, 0, 1, "", 13, 0, "0.2"},
       {29, "2025-02-03", 1, 0, 1, "", 13, 0, "0.3"}},
      withOpening({})},
-    {"cancelled, unaudited, early, ignored-type and empty lines do not count", 0,
-     {{1, "2025-02-01", 1, 1, 1, "A", 10, 0, "1"}, {1, "2025-02-01", 0, 0, 1, "A", 10, 0, "1"},
-      {1, "2024-12-31", 1, 0, 1, "A", 10, 0, "1"}, {5, "2025-02-01", 1, 0, 1, "A", 10, 0, "1"},
-      {28, "2025-02-01", 1, 0, 1, "A", 10, 0, "1"}, {1, "2025-02-01", 1, 0, 1, "A", 10, 0, "0"},
+    {"cancelled, unaudited, early, ignored-type and empty lines do not count",
+     0,
+     {{1, "2025-02-01", 1, 1, 1, "A", 10, 0, "1"},
+      {1, "2025-02-01", 0, 0, 1, "A", 10, 0, "1"},
+      {1, "2024-12-31", 1, 0, 1, "A", 10, 0, "1"},
+      {5, "2025-02-01", 1, 0, 1, "A", 10, 0, "1"},
+      {28, "2025-02-01", 1, 0, 1, "A", 10, 0, "1"},
+      {1, "2025-02-01", 1, 0, 1, "A", 10, 0, "0"},
       {1, "2025-02-01", 1, 0, 1, "A", 0, 0, "1"}},
      withOpening({})},
-    {"when saving updates stock, unaudited bills count", 1,
+    {"when saving updates stock, unaudited bills count",
+     1,
      {{1, "2025-02-01", 0, 0, 1, "A", 10, 0, "1"}, {1, "2025-02-01", 0, 1, 1, "A", 10, 0, "1"}},
      withOpening({"1|10|A|0||6"}, {"1|10|A|0||5"})},
-    {"a batch in other letters or with trailing blanks is the same batch", 0,
+    {"a batch in other letters or with trailing blanks is the same batch",
+     0,
      {{1, "2025-02-01", 1, 0, 1, "a ", 10, 0, "1"}, {1, "2025-02-01", 1, 0, 1, "a", 10, 0, "1"}},
      withOpening({"1|10|A|0||7"}, {"1|10|A|0||5"})},
-    {"shelf-life lines keep their date", 0,
+    {"shelf-life lines keep their date",
+     0,
      {{1, "2025-02-01", 1, 0, 2, "", 10, 0, "1", 365, "2024-12-01 00:00:00"},
       {1, "2025-02-01", 1, 0, 2, "", 10, 0, "2", 365, "2025-01-15 00:00:00"}},
      withOpening({"2|10||365|2024-12-01|4", "2|10||365|2025-01-15|2"}, {"2|10||365|2024-12-01|3"})},
-    {"an issue beyond the stock leaves a negative row; bills dated ahead count", 0,
-     {{21, "2030-01-01", 1, 0, 1, "A", 10, 0, "8"}}, withOpening({"1|10|A|0||-3"}, {"1|10|A|0||5"})},
+    {"an issue beyond the stock leaves a negative row; bills dated ahead count",
+     0,
+     {{21, "2030-01-01", 1, 0, 1, "A", 10, 0, "8"}},
+     withOpening({"1|10|A|0||-3"}, {"1|10|A|0||5"})},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class InventoryRebuild : public testing::TestWithParam<Case> {
  protected:
@@ -122,16 +147,17 @@ class InventoryRebuild : public testing::TestWithParam<Case> {
                     .arg(l.date)
                     .arg(l.status)
                     .arg(l.cancelled));
-      db_->exec(QString("INSERT INTO ICStockBillEntry(FInterID,FEntryID,FItemID,FBatchNo,FDCStockID,"
-                        "FSCStockID,FQty,FKFPeriod,FKFDate) VALUES(%1,1,%2,'%3',%4,%5,%6,%7,%8)")
-                    .arg(id)
-                    .arg(l.item)
-                    .arg(l.batch)
-                    .arg(l.dc)
-                    .arg(l.sc)
-                    .arg(l.qty)
-                    .arg(l.kfPeriod)
-                    .arg(l.kfDate ? QString("'%1'").arg(l.kfDate) : QString("NULL")));
+      db_->exec(
+          QString("INSERT INTO ICStockBillEntry(FInterID,FEntryID,FItemID,FBatchNo,FDCStockID,"
+                  "FSCStockID,FQty,FKFPeriod,FKFDate) VALUES(%1,1,%2,'%3',%4,%5,%6,%7,%8)")
+              .arg(id)
+              .arg(l.item)
+              .arg(l.batch)
+              .arg(l.dc)
+              .arg(l.sc)
+              .arg(l.qty)
+              .arg(l.kfPeriod)
+              .arg(l.kfDate ? QString("'%1'").arg(l.kfDate) : QString("NULL")));
     }
   }
 

@@ -1,5 +1,5 @@
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <map>
 
 #include "DataTestSupport.h"
@@ -40,24 +40,31 @@ struct Table {
 };
 
 const Table kTables[] = {
-    {"t_ICItem", "FItemID FNumber FName FModel FNote FUnitID FStoreUnitID FSecUnitID FQtyDecimal "
-                 "FPriceDecimal FDeleted FISKFPeriod FShortNumber FParentID FIsSNManage"},
-    {"t_Stock", "FItemID FNumber FName FTypeID FParentID FLevel FDeleted FShortNumber FRightUserID"},
-    {"t_Item", "FItemID FItemClassID FNumber FName FParentID FLevel FDetail FDeleted FFullNumber "
-               "FRightUserID"},
+    {"t_ICItem",
+     "FItemID FNumber FName FModel FNote FUnitID FStoreUnitID FSecUnitID FQtyDecimal "
+     "FPriceDecimal FDeleted FISKFPeriod FShortNumber FParentID FIsSNManage"},
+    {"t_Stock",
+     "FItemID FNumber FName FTypeID FParentID FLevel FDeleted FShortNumber FRightUserID"},
+    {"t_Item",
+     "FItemID FItemClassID FNumber FName FParentID FLevel FDetail FDeleted FFullNumber "
+     "FRightUserID"},
     {"t_ItemRight", "FTypeID FUserID FItemID"},
     {"t_User", "FUserID FDataVokeType"},
     {"t_Group", "FGroupID FUserID"},
     {"t_UserItemClassRight", "FUserID FItemClassID FUserItemClassRight"},
     {"ICStockBill", "FInterID FBillNo FTranType FDate FStatus FCancellation"},
-    {"ICStockBillEntry", "FInterID FEntryID FItemID FBatchNo FDCStockID FSCStockID FQty FKFPeriod "
-                         "FKFDate FAuxPropID FPeriodDate FSNListID"},
-    {"ICInventory", "FBrNo FItemID FBatchNo FStockID FQty FBal FStockPlaceID FKFPeriod FKFDate "
-                    "FQtyLock FAuxPropID FSecQty"},
-    {"POInventory", "FBrNo FItemID FBatchNo FStockID FQty FBal FStockPlaceID FKFPeriod FKFDate "
-                    "FStockTypeID FAuxPropID FSecQty"},
-    {"ICInvBal", "FYear FPeriod FItemID FStockID FBatchNo FStockPlaceID FKFDate FKFPeriod "
-                 "FAuxPropID FBegQty FSecBegQty"},
+    {"ICStockBillEntry",
+     "FInterID FEntryID FItemID FBatchNo FDCStockID FSCStockID FQty FKFPeriod "
+     "FKFDate FAuxPropID FPeriodDate FSNListID"},
+    {"ICInventory",
+     "FBrNo FItemID FBatchNo FStockID FQty FBal FStockPlaceID FKFPeriod FKFDate "
+     "FQtyLock FAuxPropID FSecQty"},
+    {"POInventory",
+     "FBrNo FItemID FBatchNo FStockID FQty FBal FStockPlaceID FKFPeriod FKFDate "
+     "FStockTypeID FAuxPropID FSecQty"},
+    {"ICInvBal",
+     "FYear FPeriod FItemID FStockID FBatchNo FStockPlaceID FKFDate FKFPeriod "
+     "FAuxPropID FBegQty FSecBegQty"},
     {"POOrder", "FInterID FDate FStatus FCancellation FCheckerID"},
     {"POOrderEntry", "FInterID FItemID FAuxPropID FQty FStockQty"},
     {"SEOrder", "FInterID FDate FStatus FCancellation FCheckerID"},
@@ -71,6 +78,8 @@ const Table kTables[] = {
     {"ICSerial", "FItemID FStockID FAuxPropID FStockPlace FKFPeriod FKFDate FBatchNo FStatus"},
 };
 
+void PrintTo(const Table& t, std::ostream* os) { *os << t.name; }
+
 class SchemaTables : public testing::TestWithParam<Table> {};
 
 // Names are matched without regard to case, as SQL Server does (t_SystemProFile is
@@ -82,7 +91,8 @@ TEST_P(SchemaTables, HasEveryColumnTheReportsRead) {
     present << row[1].toString().toLower();
   ASSERT_FALSE(present.isEmpty()) << GetParam().name;
   for (const QString& column : QString(GetParam().columns).split(' '))
-    EXPECT_TRUE(present.contains(column.toLower())) << GetParam().name << "." << column.toStdString();
+    EXPECT_TRUE(present.contains(column.toLower()))
+        << GetParam().name << "." << column.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, SchemaTables, testing::ValuesIn(kTables));

@@ -233,6 +233,7 @@ TEST(FilterDialog, OkSavesTheDefaultSchemeOnly) {
   fx.profile->schemes[{999, "Named"}] = {{{"BItem", "N1"}}, 0};
   {
     frmFilter d;
+    d.setRptID(999);
     d.Load();
     text(d, 0)->setText("A01");
     clickOK(d);
@@ -242,6 +243,7 @@ TEST(FilterDialog, OkSavesTheDefaultSchemeOnly) {
   }
   {
     frmFilter d;
+    d.setRptID(999);
     d.Load();
     EXPECT_EQ(text(d, 0)->text(), "A01");  // the default scheme comes back
     child<QListWidget>(d, "lvwProject")->setCurrentRow(1);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "filter/FilterEnvironment.h"
 #include "suite/lookup/Lookup.h"
 #include "suite/scheme/ProfileStore.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace tsq::test {
 

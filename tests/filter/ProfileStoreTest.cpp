@@ -121,6 +121,7 @@ TEST_F(ProfileStoreTest, AtMostOneSchemeIsMarkedForDirectEntry) {
   EXPECT_EQ(marks(), (QStringList{"A:1", "B:0"}));
   store.SaveProfile("", scheme(999, "B", {{"chkNextChoose", "1"}}));
   EXPECT_EQ(marks(), (QStringList{"A:0", "B:1"}));
+  EXPECT_EQ(dump(store, 999, "A"), QStringList{"chkNextChoose=0"});  // A's rows agree
   EXPECT_EQ(store.FindChooseValue("", 999), "B");
   store.SaveProfile("", scheme(999, "B", {{"chkNextChoose", "0"}}));
   EXPECT_EQ(store.FindChooseValue("", 999), "");
@@ -129,8 +130,10 @@ TEST_F(ProfileStoreTest, AtMostOneSchemeIsMarkedForDirectEntry) {
   EXPECT_EQ(store.FindChooseValue("", 1125), "C");
   EXPECT_EQ(store.FindChooseValue("", 999), "");
 
-  // Marks written by an older program that disagree with the saved rows are repaired.
+  // Marks left behind that disagree with the saved rows: only the latest counts, and
+  // bringing the marks up to date follows the rows.
   db->ExecuteRaiseErr("UPDATE t_RptPlan SET FStatus=1 WHERE FRptID=999");
+  EXPECT_EQ(marks(), (QStringList{"A:0", "B:1"}));
   store.UpdateNextChooseValue("", 999);
   EXPECT_EQ(marks(), (QStringList{"A:0", "B:0"}));
   db->ExecuteRaiseErr("UPDATE t_RptPlanEntry SET FValue='1' WHERE FRptID=999");
@@ -154,19 +157,44 @@ TEST_F(ProfileStoreTest, SchemesBelongToTheirUser) {
 TEST_F(ProfileStoreTest, FailureInTheMiddleOfASaveKeepsTheEarlierVersion) {
   DbProfileStore store = storeFor(1);
   store.SaveProfile("", scheme(999, "S", {{"BItem", "old1"}, {"EItem", "old2"}, {"chkNextChoose", "1"}}));
-  for (int failAt : {1, 2, 3}) {
-    SCOPED_TRACE(failAt);
+  store.SaveProfile("", scheme(999, "T", {{"BItem", "t"}}));
+  struct Case {
+    const char* marker;
+    int failAt;
+  };
+  const std::vector<Case> cases = {{"INSERT INTO t_RptPlanEntry", 1},
+                                   {"INSERT INTO t_RptPlanEntry", 2},
+                                   {"INSERT INTO t_RptPlanEntry", 3},
+                                   {"SELECT ISNULL(MAX(FSaveSeq)", 1},
+                                   {"UPDATE t_RptPlan SET FVersion", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.marker << " #" << c.failAt);
     auto failing = std::make_shared<AppConnection>(
-        std::make_unique<FailingBackend>(db, "INSERT INTO t_RptPlanEntry", failAt));
+        std::make_unique<FailingBackend>(db, c.marker, c.failAt));
     DbProfileStore broken([&](const QString&) { return failing; }, [](const QString&) { return 1; });
     EXPECT_THROW(broken.SaveProfile("", scheme(999, "S", {{"BItem", "new1"}, {"EItem", "new2"},
                                                           {"chkNextChoose", "0"}})),
                  DbError);
     EXPECT_EQ(dump(store, 999, "S"), (QStringList{"BItem=old1", "EItem=old2", "chkNextChoose=1"}));
     EXPECT_EQ(store.FindChooseValue("", 999), "S");
+    EXPECT_EQ(store.GetPlanList("", 999).size(), 2u);
   }
+  // A new scheme whose first save fails does not appear at all.
+  auto failing = std::make_shared<AppConnection>(
+      std::make_unique<FailingBackend>(db, "INSERT INTO t_RptPlan ", 1));
+  DbProfileStore broken([&](const QString&) { return failing; }, [](const QString&) { return 1; });
+  EXPECT_THROW(broken.SaveProfile("", scheme(999, "U", {{"BItem", "u"}})), DbError);
+  EXPECT_EQ(store.GetPlanList("", 999).size(), 2u);
+  EXPECT_TRUE(store.GetPlanValue("", 999, "U").empty());
+
   store.SaveProfile("", scheme(999, "S", {{"BItem", "new"}}));
   EXPECT_EQ(dump(store, 999, "S"), QStringList{"BItem=new"});
+  EXPECT_EQ(dump(store, 999, "T"), QStringList{"BItem=t"});
+  // The rows of the failed attempts are gone once the scheme was saved again.
+  RecordsetPtr left = db->ExecuteWithProtect(
+      "SELECT COUNT(*) AS n FROM t_RptPlanEntry WHERE FPlan='S'");
+  left->MoveFirst();
+  EXPECT_EQ(left->Value("n").toInt(), 1);
 }
 
 TEST_F(ProfileStoreTest, MalformedRowsAreRefusedBeforeAnythingIsWritten) {
@@ -184,7 +212,7 @@ TEST_F(ProfileStoreTest, MalformedRowsAreRefusedBeforeAnythingIsWritten) {
   Dictionary missing;
   missing.SetValue("Plan", "K");
   const std::vector<Case> cases = {
-      {"empty key", noKey, "has no \"Key\""},
+      {"empty key", noKey, "has an empty key"},
       {"blank name", noPlan, "empty scheme name"},
       {"report id not a number", badId, "\"RptID\" is not a number: abc"},
       {"no report id", missing, "has no \"RptID\""},

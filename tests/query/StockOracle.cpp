@@ -204,15 +204,18 @@ Tables Load(const QString& path) {
          m.coefficient = ToDouble(ParseQty(colText(s, 5)));
          t.materials[m.id] = m;
        });
-  each(db, "SELECT FItemID,FNumber,FName,FTypeID,FRightUserID FROM t_Stock", [&](sqlite3_stmt* s) {
-    Stock k;
-    k.id = colInt(s, 0);
-    k.number = colText(s, 1);
-    k.name = colText(s, 2);
-    k.type = colInt(s, 3);
-    k.rights = colText(s, 4);
-    t.stocks[k.id] = k;
-  });
+  each(db, "SELECT FItemID,FNumber,FName,FTypeID,FRightUserID,FParentID,FLevel FROM t_Stock",
+       [&](sqlite3_stmt* s) {
+         Stock k;
+         k.id = colInt(s, 0);
+         k.number = colText(s, 1);
+         k.name = colText(s, 2);
+         k.type = colInt(s, 3);
+         k.rights = colText(s, 4);
+         k.parent = colInt(s, 5);
+         k.level = colInt(s, 6);
+         t.stocks[k.id] = k;
+       });
   each(db,
        "SELECT FItemID,FItemClassID,FNumber,FName,FFullNumber,FParentID,FLevel,FDetail,FDeleted,"
        "FRightUserID FROM t_Item",
@@ -276,9 +279,10 @@ Tables Load(const QString& path) {
       into.push_back(l);
     });
   };
-  lots("SELECT FYear,FPeriod,FItemID,FStockID,FAuxPropID,FKFPeriod,FBatchNo,FKFDate,FBegQty "
-       "FROM ICInvBal",
-       t.balances);
+  lots(
+      "SELECT FYear,FPeriod,FItemID,FStockID,FAuxPropID,FKFPeriod,FBatchNo,FKFDate,FBegQty "
+      "FROM ICInvBal",
+      t.balances);
   lots("SELECT 0,0,FItemID,FStockID,FAuxPropID,FKFPeriod,FBatchNo,FKFDate,FQty FROM ICInventory",
        t.inventory);
   auto orders = [&](const char* sql, std::vector<OrderLine>& into) {
@@ -295,12 +299,14 @@ Tables Load(const QString& path) {
       into.push_back(o);
     });
   };
-  orders("SELECT e.FItemID,e.FAuxPropID,e.FQty,e.FStockQty,h.FDate,h.FStatus,h.FCancellation,"
-         "h.FCheckerID FROM POOrderEntry e JOIN POOrder h ON h.FInterID=e.FInterID",
-         t.purchase);
-  orders("SELECT e.FItemID,e.FAuxPropID,e.FQty,e.FStockQty,h.FDate,h.FStatus,h.FCancellation,"
-         "h.FCheckerID FROM SEOrderEntry e JOIN SEOrder h ON h.FInterID=e.FInterID",
-         t.sales);
+  orders(
+      "SELECT e.FItemID,e.FAuxPropID,e.FQty,e.FStockQty,h.FDate,h.FStatus,h.FCancellation,"
+      "h.FCheckerID FROM POOrderEntry e JOIN POOrder h ON h.FInterID=e.FInterID",
+      t.purchase);
+  orders(
+      "SELECT e.FItemID,e.FAuxPropID,e.FQty,e.FStockQty,h.FDate,h.FStatus,h.FCancellation,"
+      "h.FCheckerID FROM SEOrderEntry e JOIN SEOrder h ON h.FInterID=e.FInterID",
+      t.sales);
   int startYear = 0, startPeriod = 0;
   each(db, "SELECT FKey,FValue FROM t_SystemProfile WHERE FCategory='IC'", [&](sqlite3_stmt* s) {
     const QString key = colText(s, 0).trimmed();
@@ -318,10 +324,12 @@ Tables Load(const QString& path) {
   return t;
 }
 
+// Texts compare as the database groups them: case and trailing blanks do not count.
 QString RowKey(const Row& r) {
   return QStringLiteral("%1|%2|%3|%4|%5")
       .arg(r.item)
-      .arg(r.batch.trimmed(), r.stockNumber.trimmed(), r.auxName.trimmed(), r.kfDate.trimmed());
+      .arg(folded(r.batch.trimmed()), folded(r.stockNumber.trimmed()), folded(r.auxName.trimmed()),
+           folded(r.kfDate.trimmed()));
 }
 
 std::vector<Row> StockReport(const Tables& t, const Dictionary& c, const QString& node,
@@ -336,8 +344,7 @@ std::vector<Row> StockReport(const Tables& t, const Dictionary& c, const QString
       if (l.qty != 0 && passes(l.item, l.stock, l.batch))
         moves.push_back({l.item, l.stock, l.aux, l.kfPeriod, l.batch, l.kfDate, l.qty});
   } else {
-    const QString upTo =
-        ConditionDate(c, "Date").addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString upTo = ConditionDate(c, "Date").addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     for (const BillEntry& e : t.entries) {
       auto b = t.bills.find(e.bill);
       if (b == t.bills.end() || e.qty == 0 || !billCounts(b->second, t, upTo)) continue;

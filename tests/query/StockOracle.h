@@ -29,7 +29,7 @@ struct Material {
 struct Stock {
   int id = 0;
   QString number, name, rights;
-  int type = 0;
+  int type = 0, parent = 0, level = 0;
 };
 struct Item {  // t_Item: classes and detail items
   int id = 0, classId = 0, parent = 0, level = 0, detail = 1;
@@ -82,8 +82,8 @@ struct Viewer {
 struct Row {
   int item = 0;
   QString batch, stockNumber, auxName, kfDate;  // "" where the report does not split by it
-  Qty qty[4] = {0, 0, 0, 0};                   // stock report: [0]; available: stock, po, so, avail
-  bool zero = false;                            // a zero row of a material without stock
+  Qty qty[4] = {0, 0, 0, 0};  // stock report: [0]; available: stock, po, so, avail
+  bool zero = false;          // a zero row of a material without stock
 };
 
 // Rows of the stock report (detail rows only, in no particular order) for a node key as the

@@ -297,7 +297,10 @@ TEST(Recordset, BuilderKeepsTextsRightWhetherRepeatedOrDistinct) {
     builder.AddDateTime(day.addDays(i % 30));
   }
   EXPECT_EQ(builder.RowCount(), rows);
+  builder.SetFieldType(2, FieldType::Integer);
+  EXPECT_THROW(builder.SetFieldType(4, FieldType::Text), DbError);
   RecordsetPtr rs = builder.Build();
+  EXPECT_EQ(rs->Field(2).type, FieldType::Integer);
   ASSERT_EQ(rs->RecordCount(), rows);
   EXPECT_EQ(rs->Source(), "src");
   for (int i = 0; i < rows; i += 997) {
@@ -385,9 +388,15 @@ TEST(Recordset, FilterReadsNumbersAndDatesHeldAsText) {
     std::vector<int> ids;
   };
   const Case cases[] = {
-      {"FDate = '2024-01-05'", {1}}, {"FDate = #2024/1/5#", {1}}, {"FDate >= '2024-01-05'", {1, 2}},
-      {"FDate < #1/1/2024#", {3}},   {"FDate = ''", {4}},         {"FCode > 9", {2, 3, 4}},  // "x" is no number: compared as text
-      {"FCode = 10", {2, 3}},        {"FCode = '10'", {2}},       {"FCode > '9'", {4}},
+      {"FDate = '2024-01-05'", {1}},
+      {"FDate = #2024/1/5#", {1}},
+      {"FDate >= '2024-01-05'", {1, 2}},
+      {"FDate < #1/1/2024#", {3}},
+      {"FDate = ''", {4}},
+      {"FCode > 9", {2, 3, 4}},  // "x" is no number: compared as text
+      {"FCode = 10", {2, 3}},
+      {"FCode = '10'", {2}},
+      {"FCode > '9'", {4}},
       {"FCode Like '1%'", {2}},
   };
   for (const Case& c : cases) {

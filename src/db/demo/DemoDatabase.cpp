@@ -1,5 +1,6 @@
 #include "db/demo/DemoDatabase.h"
 
+#include <sqlite3.h>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <sqlite3.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,8 +45,8 @@ class Rng {
 // The company's calendar. Day 0 is 2024-12-01, one month before the stock module started;
 // bills run to the end of March 2026.
 const QDate kDay0(2024, 12, 1);
-constexpr int kStartDay = 31;   // 2025-01-01, first day of the start period
-constexpr int kLastDay = 485;   // 2026-03-31
+constexpr int kStartDay = 31;  // 2025-01-01, first day of the start period
+constexpr int kLastDay = 485;  // 2026-03-31
 constexpr int kStartYear = 2025;
 constexpr int kStartPeriod = 1;
 
@@ -78,6 +78,7 @@ struct UnitDef {
   int group;
 };
 
+// clang-format off
 const UnitDef kUnits[] = {
     {1, "PCS", "个", "1", 10},     {2, "HE", "盒", "100", 10},      {3, "XIANG", "箱", "24", 10},
     {4, "PAN", "盘", "5000", 10},  {5, "TAI", "台", "1", 11},       {6, "KG", "千克", "1", 20},
@@ -87,6 +88,7 @@ const UnitDef kUnits[] = {
     {16, "KUAI", "块", "1", 14},   {17, "KUN", "捆", "20", 10},     {18, "GUAN", "管", "50", 10},
     {19, "GEN", "根", "6", 30},    {20, "ZHANG", "张", "1", 40},
 };
+// clang-format on
 
 struct ClassDef {
   const char* code;
@@ -96,6 +98,7 @@ struct ClassDef {
 
 // Material classes on three levels. "1.01" and "1.011" are both level-2 classes: a code test
 // without the separating point would take the materials of one for the other.
+// clang-format off
 const ClassDef kMaterialClasses[] = {
     {"1", "原材料", false},        {"1.01", "金属材料", false},     {"1.01.001", "钢材", false},
     {"1.01.002", "铜铝材", false}, {"1.011", "化工材料", false},    {"1.011.001", "油漆涂料", false},
@@ -110,14 +113,25 @@ const ClassDef kMaterialClasses[] = {
     {"4.01", "纸箱", false},       {"4.01.001", "瓦楞纸箱", false}, {"4.02", "托盘", false},
     {"4.02.001", "木托盘", false}, {"9", "停用物料", true},         {"9.01", "旧型号配件", true},
 };
+// clang-format on
 
 enum Category { kRaw = 0, kSemi = 1, kFinished = 2, kTrading = 3, kPacking = 4, kCategories = 5 };
 
 // Stocks: ids 20.., classes 10..12 in t_Item.
 enum StockId {
-  kFinished1 = 20, kFinished2 = 21, kRejects = 22, kRawStock = 23, kChemStock = 24,
-  kElecStock = 25, kInspection = 26, kVirtual = 27, kHeld = 28, kTransit = 29, kSamples = 30,
-  kOldStock = 31, kRented = 32
+  kFinished1 = 20,
+  kFinished2 = 21,
+  kRejects = 22,
+  kRawStock = 23,
+  kChemStock = 24,
+  kElecStock = 25,
+  kInspection = 26,
+  kVirtual = 27,
+  kHeld = 28,
+  kTransit = 29,
+  kSamples = 30,
+  kOldStock = 31,
+  kRented = 32
 };
 
 struct TemplateDef {
@@ -142,6 +156,7 @@ struct TemplateDef {
 // Ordered so that the first twenty materials already cover every kind: batch, shelf life,
 // auxiliary properties, serial numbers, unit coefficients, a missing model.
 const std::vector<TemplateDef>& templates() {
+  // clang-format off
   static const std::vector<TemplateDef> list = {
       {"1.01.001", "冷轧钢板", {"SPCC 1.0*1250*2500", "SPCC 1.5*1250*2500", "SPCC 2.0*1250*2500"},
        6, 7, 20, 3, 0, true, false, 0, kRaw, kRawStock, 500, 5000, 5.2},
@@ -192,11 +207,12 @@ const std::vector<TemplateDef>& templates() {
       {"1.01.002", "铝型材", {"6063-T5 40*40", "6063-T5 30*60"}, 9, 19, 0, 2, 0, false, false, 0,
        kRaw, kRawStock, 60, 600, 23},
   };
+  // clang-format on
   return list;
 }
 
-const char* const kNotes[] = {"常用料", "进口件，交期较长", "客户指定品牌", "按图纸加工",
-                              "注意防潮", "替代料：见工程变更单"};
+const char* const kNotes[] = {"常用料",     "进口件，交期较长", "客户指定品牌",
+                              "按图纸加工", "注意防潮",         "替代料：见工程变更单"};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -213,7 +229,7 @@ struct Lot {
   std::string batch;
   int aux;
   int kfPeriod;
-  int kfDay;  // production date, or kNoDay
+  int kfDay;   // production date, or kNoDay
   qint64 qty;  // 1e-4 units
   bool pooled;
 };
@@ -369,8 +385,8 @@ class Generator {
   }
 
   void writeProfile() {
-    Insert profile(raw_,
-                   "INSERT INTO t_SystemProfile(FCategory,FKey,FValue,FDescription) VALUES(?,?,?,?)");
+    Insert profile(
+        raw_, "INSERT INTO t_SystemProfile(FCategory,FKey,FValue,FDescription) VALUES(?,?,?,?)");
     struct Row {
       const char* category;
       const char* key;
@@ -394,9 +410,11 @@ class Generator {
         {"GL", "CurrentPeriod", "2", "总账当前期间"},
         {"GL", "StartYear", "2024", "总账启用年度"},
     };
-    for (const Row& r : rows) profile << r.category << r.key << r.value << r.description, profile.run();
+    for (const Row& r : rows)
+      profile << r.category << r.key << r.value << r.description, profile.run();
 
-    Insert period(raw_, "INSERT INTO t_PeriodDate(FYear,FPeriod,FStartDate,FEndDate) VALUES(?,?,?,?)");
+    Insert period(raw_,
+                  "INSERT INTO t_PeriodDate(FYear,FPeriod,FStartDate,FEndDate) VALUES(?,?,?,?)");
     for (int year = 2024; year <= 2026; ++year)
       for (int month = 1; month <= 12; ++month) {
         QDate first(year, month, 1);
@@ -412,11 +430,21 @@ class Generator {
     Insert user(raw_,
                 "INSERT INTO t_User(FUserID,FName,FDescription,FDataVokeType,FForbidden) "
                 "VALUES(?,?,?,?,0)");
-    user << 1 << "administrator" << "系统管理员" << 0, user.run();
-    user << 2 << "张丽" << "仓库管理员" << 1, user.run();
-    user << 3 << "王强" << "查询员" << 0, user.run();
-    user << 12 << "李明" << "仓库管理员" << 1, user.run();
-    user << 21 << "赵敏" << "仓库统计" << 3, user.run();
+    user << 1 << "administrator"
+         << "系统管理员" << 0,
+        user.run();
+    user << 2 << "张丽"
+         << "仓库管理员" << 1,
+        user.run();
+    user << 3 << "王强"
+         << "查询员" << 0,
+        user.run();
+    user << 12 << "李明"
+         << "仓库管理员" << 1,
+        user.run();
+    user << 21 << "赵敏"
+         << "仓库统计" << 3,
+        user.run();
     // Group 1 administrators, 40 warehouse staff, 41 viewers.
     Insert group(raw_, "INSERT INTO t_Group(FGroupID,FUserID) VALUES(?,?)");
     const int memberships[][2] = {{1, 1}, {40, 2}, {40, 12}, {40, 21}, {41, 3}};
@@ -428,8 +456,8 @@ class Generator {
                 "INSERT INTO t_MeasureUnit(FMeasureUnitID,FItemID,FUnitGroupID,FNumber,FName,"
                 "FShortNumber,FCoefficient,FStandard,FDeleted) VALUES(?,?,?,?,?,?,?,?,0)");
     for (const UnitDef& u : kUnits) {
-      unit << u.id << u.id << u.group << u.number << u.name << u.number
-           << std::atof(u.coefficient) << (std::string(u.coefficient) == "1" ? 1 : 0);
+      unit << u.id << u.id << u.group << u.number << u.name << u.number << std::atof(u.coefficient)
+           << (std::string(u.coefficient) == "1" ? 1 : 0);
       unit.run();
     }
   }
@@ -440,9 +468,9 @@ class Generator {
       const char* number;
       const char* name;
     };
-    const Aux items[] = {{1, 1, "YS.01", "红色"},  {2, 1, "YS.02", "蓝色"},  {3, 1, "YS.03", "灰色"},
-                         {4, 1, "YS.04", "黑色"},  {5, 2, "DY.01", "220V"}, {6, 2, "DY.02", "380V"},
-                         {7, 3, "CM.01", "S码"},   {8, 3, "CM.02", "M码"},  {9, 3, "CM.03", "L码"}};
+    const Aux items[] = {{1, 1, "YS.01", "红色"}, {2, 1, "YS.02", "蓝色"}, {3, 1, "YS.03", "灰色"},
+                         {4, 1, "YS.04", "黑色"}, {5, 2, "DY.01", "220V"}, {6, 2, "DY.02", "380V"},
+                         {7, 3, "CM.01", "S码"},  {8, 3, "CM.02", "M码"},  {9, 3, "CM.03", "L码"}};
     Insert aux(raw_,
                "INSERT INTO t_AuxItem(FItemID,FItemClassID,FNumber,FName,FShortNumber,FDeleted) "
                "VALUES(?,?,?,?,?,0)");
@@ -453,10 +481,22 @@ class Generator {
     Insert place(raw_,
                  "INSERT INTO t_StockPlace(FSPID,FSPGroupID,FNumber,FName,FShortNumber,FDeleted) "
                  "VALUES(?,?,?,?,?,0)");
-    place << 0 << 0 << "*" << "*" << "*", place.run();
-    place << 1 << 1 << "A.01" << "A区1号货架" << "01", place.run();
-    place << 2 << 1 << "A.02" << "A区2号货架" << "02", place.run();
-    place << 3 << 2 << "B.01" << "B区地堆" << "01", place.run();
+    place << 0 << 0 << "*"
+          << "*"
+          << "*",
+        place.run();
+    place << 1 << 1 << "A.01"
+          << "A区1号货架"
+          << "01",
+        place.run();
+    place << 2 << 1 << "A.02"
+          << "A区2号货架"
+          << "02",
+        place.run();
+    place << 3 << 2 << "B.01"
+          << "B区地堆"
+          << "01",
+        place.run();
   }
 
   void writeStocks() {
@@ -540,11 +580,12 @@ class Generator {
     for (int i = 0; i < n; ++i) ++perClass[defs[i % defs.size()].classCode];
     std::unordered_map<std::string, int> seq;
 
-    Insert material(raw_,
-                    "INSERT INTO t_ICItem(FItemID,FNumber,FName,FShortNumber,FModel,FNote,FParentID,"
-                    "FUnitGroupID,FUnitID,FStoreUnitID,FSecUnitID,FQtyDecimal,FPriceDecimal,"
-                    "FISKFPeriod,FKFPeriod,FBatchManager,FIsSNManage,FDeleted) "
-                    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    Insert material(
+        raw_,
+        "INSERT INTO t_ICItem(FItemID,FNumber,FName,FShortNumber,FModel,FNote,FParentID,"
+        "FUnitGroupID,FUnitID,FStoreUnitID,FSecUnitID,FQtyDecimal,FPriceDecimal,"
+        "FISKFPeriod,FKFPeriod,FBatchManager,FIsSNManage,FDeleted) "
+        "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (int i = 0; i < n; ++i) {
       const TemplateDef& def = defs[i % defs.size()];
       const int round = int(i / defs.size());
@@ -608,8 +649,8 @@ class Generator {
     Insert classRight(raw_,
                       "INSERT INTO t_UserItemClassRight(FUserID,FItemClassID,FUserItemClassRight) "
                       "VALUES(?,?,?)");
-    const int rows[][3] = {{2, 4, 4}, {2, 5, 6}, {3, 4, 0}, {12, 4, 0}, {12, 5, 12}, {21, 4, 7},
-                           {21, 5, 8}};
+    const int rows[][3] = {{2, 4, 4},   {2, 5, 6},  {3, 4, 0}, {12, 4, 0},
+                           {12, 5, 12}, {21, 4, 7}, {21, 5, 8}};
     for (const auto& r : rows) classRight << r[0] << r[1] << r[2], classRight.run();
   }
 
@@ -708,8 +749,9 @@ class Generator {
       int lotsWanted = rng_.between(1, 3);
       for (int k = 0; k < lotsWanted; ++k) {
         int stock = m.def->home;
-        if (k == 1) stock = (m.def->category == kFinished || m.def->category == kTrading)
-                                ? kFinished2 : kInspection;
+        if (k == 1)
+          stock = (m.def->category == kFinished || m.def->category == kTrading) ? kFinished2
+                                                                                : kInspection;
         if (k == 2) stock = rng_.chance(500) ? kSamples : kOldStock;
         int day = kStartDay - rng_.between(20, 300);
         std::string batch = batchFor(m, day);
@@ -734,8 +776,8 @@ class Generator {
       double price = m.def->price;
       double secQty = m.def->secUnit ? std::round(toDecimal(l.qty) / 25.0) : 0.0;
       balance << kStartYear << kStartPeriod << l.item << l.stock << l.batch << 0 << l.kfPeriod
-              << kfDate << l.aux << toDecimal(l.qty) << std::round(toDecimal(l.qty) * price * 100) / 100
-              << secQty << toDecimal(l.qty);
+              << kfDate << l.aux << toDecimal(l.qty)
+              << std::round(toDecimal(l.qty) * price * 100) / 100 << secQty << toDecimal(l.qty);
       balance.run();
     }
     // A row that only has a secondary-unit quantity, and one that is empty throughout.
@@ -760,9 +802,10 @@ class Generator {
 
   void writeBills() {
     // Types the reports read, and two they ignore (5 outsourced receipt, 28 outsourced issue).
-    static const TypeDef types[] = {{1, "WIN", 20}, {2, "CIN", 10}, {10, "QIN", 4}, {40, "PY", 2},
-                                    {41, "CHG", 10}, {24, "SOUT", 19}, {21, "XOUT", 21},
-                                    {29, "QOUT", 4}, {43, "PK", 2}, {5, "JIN", 4}, {28, "JOUT", 4}};
+    static const TypeDef types[] = {{1, "WIN", 20},   {2, "CIN", 10},  {10, "QIN", 4},
+                                    {40, "PY", 2},    {41, "CHG", 10}, {24, "SOUT", 19},
+                                    {21, "XOUT", 21}, {29, "QOUT", 4}, {43, "PK", 2},
+                                    {5, "JIN", 4},    {28, "JOUT", 4}};
     int totalWeight = 0;
     for (const TypeDef& t : types) totalWeight += t.weight;
     std::unordered_map<int, int> billSeq;
@@ -829,8 +872,7 @@ class Generator {
         int listId = 0;
         if (m.def->serial && e.qty != 0) {
           listId = ++snListSeq_;
-          serialLists_.push_back({interId, t, line, m.id, listId,
-                                  int(std::llabs(e.qty) / kUnit)});
+          serialLists_.push_back({interId, t, line, m.id, listId, int(std::llabs(e.qty) / kUnit)});
         }
         double qty = toDecimal(e.qty);
         entry << interId << line << m.id << e.batch << e.aux << m.def->baseUnit << qty << qty
@@ -877,7 +919,8 @@ class Generator {
       e.kfDay = day - rng_.below(30);
     }
     e.qty = randomQty(m);
-    if (counted) addToLot(findOrAddLot(e.material, e.dc, e.batch, e.aux, e.kfPeriod, e.kfDay), e.qty);
+    if (counted)
+      addToLot(findOrAddLot(e.material, e.dc, e.batch, e.aux, e.kfPeriod, e.kfDay), e.qty);
     return e;
   }
 
@@ -923,8 +966,8 @@ class Generator {
     if (type == 24) {
       e.sc = l.stock;
     } else if (type == 41) {
-      static const int targets[] = {kFinished1, kFinished2, kRawStock, kInspection, kTransit,
-                                    kSamples, kRejects};
+      static const int targets[] = {kFinished1, kFinished2, kRawStock, kInspection,
+                                    kTransit,   kSamples,   kRejects};
       int target = l.stock;
       while (target == l.stock) target = targets[rng_.below(int(std::size(targets)))];
       e.sc = l.stock;
@@ -989,7 +1032,8 @@ class Generator {
         qint64 s = step(m);
         qint64 executed = 0;
         if (status == 2) executed = qty * rng_.between(10, 90) / 100 / s * s;
-        if (status == 3) executed = rng_.chance(600) ? qty : qty * rng_.between(50, 95) / 100 / s * s;
+        if (status == 3)
+          executed = rng_.chance(600) ? qty : qty * rng_.between(50, 95) / 100 / s * s;
         if (status == 1 && rng_.chance(100)) executed = qty;  // fully executed, not yet closed
         double q = toDecimal(qty);
         entry << i << line << m.id << randomAux(m) << m.def->baseUnit << q << toDecimal(executed)
@@ -1009,9 +1053,10 @@ class Generator {
   void writeInventoryExtras() {
     // Reservations on some stock rows, and stock held in virtual stocks outside ICInventory.
     db_.exec("UPDATE ICInventory SET FQtyLock=ROUND(FQty/10,0) WHERE FQty>=20 AND FItemID%7=3");
-    Insert held(raw_,
-                "INSERT INTO POInventory(FBrNo,FItemID,FStockID,FBatchNo,FStockPlaceID,FKFPeriod,"
-                "FKFDate,FAuxPropID,FStockTypeID,FQty,FBal,FSecQty) VALUES('0',?,?,?,0,?,?,?,?,?,0,0)");
+    Insert held(
+        raw_,
+        "INSERT INTO POInventory(FBrNo,FItemID,FStockID,FBatchNo,FStockPlaceID,FKFPeriod,"
+        "FKFDate,FAuxPropID,FStockTypeID,FQty,FBal,FSecQty) VALUES('0',?,?,?,0,?,?,?,?,?,0,0)");
     for (int i = 0; i < int(materials_.size()); i += 9) {
       const Material& m = materials_[i];
       bool virtualStock = (i / 9) % 3 == 0;
@@ -1059,14 +1104,16 @@ class Generator {
       if (r % 5 == 1) n = std::max(0, n - 1);
       if (r % 11 == 4) n += 1;
       for (int k = 0; k < n; ++k) {
-        std::string number = join({"SN", std::to_string(row.item), "-", pad(++serialSeq[row.item], 6)});
+        std::string number =
+            join({"SN", std::to_string(row.item), "-", pad(++serialSeq[row.item], 6)});
         serial << row.item << number << row.stock << row.place << row.batch << row.kfPeriod
                << row.kfDate << row.aux << 1;
         serial.run();
       }
       // Serials that left the stock.
       for (int k = 0; k < 2; ++k) {
-        std::string number = join({"SN", std::to_string(row.item), "-", pad(++serialSeq[row.item], 6)});
+        std::string number =
+            join({"SN", std::to_string(row.item), "-", pad(++serialSeq[row.item], 6)});
         serial << row.item << number << 0 << 0 << "" << 0 << "" << 0 << 0;
         serial.run();
       }
@@ -1114,7 +1161,8 @@ void splitSchema(const QString& script, QStringList* tables, QStringList* indexe
     if (line.trimmed().startsWith("--") || line.trimmed().isEmpty()) continue;
     statement += line + '\n';
     if (line.trimmed().endsWith(';')) {
-      bool index = statement.startsWith("CREATE INDEX") || statement.startsWith("CREATE UNIQUE INDEX");
+      bool index =
+          statement.startsWith("CREATE INDEX") || statement.startsWith("CREATE UNIQUE INDEX");
       (index ? indexes : tables)->append(statement);
       statement.clear();
     }
@@ -1167,7 +1215,8 @@ DemoSummary CreateDemoDatabase(const QString& path, const DemoOptions& options) 
   if (target.exists() && target.isDir())
     throw DbError(QStringLiteral("demo database: %1 is a folder").arg(path));
   if (target.exists() && !options.overwrite)
-    throw DbError(QStringLiteral("demo database: %1 already exists; it is left as it is").arg(path));
+    throw DbError(
+        QStringLiteral("demo database: %1 already exists; it is left as it is").arg(path));
   QDir folder = target.absoluteDir();
   if (!folder.exists())
     throw DbError(QStringLiteral("demo database: folder %1 does not exist").arg(folder.path()));

@@ -105,30 +105,36 @@ void Column::AppendDate(const QDate& value) {
 
 void Column::Append(const QVariant& value) {
   if (!value.isValid()) return AppendEmpty();
+  // Read the common types in place: the generic toX() conversions cost several times more,
+  // which shows on results of millions of cells.
+  const void* p = value.constData();
   switch (value.metaType().id()) {
     case QMetaType::Nullptr:
       return AppendNull();
     case QMetaType::Bool:
-      return AppendBool(value.toBool());
+      return AppendBool(*static_cast<const bool*>(p));
     case QMetaType::Int:
+      return AppendInt(*static_cast<const int*>(p));
+    case QMetaType::LongLong:
+      return AppendLongLong(*static_cast<const qlonglong*>(p));
+    case QMetaType::Double:
+      return AppendDouble(*static_cast<const double*>(p));
+    case QMetaType::QString:
+      return AppendText(*static_cast<const QString*>(p));
+    case QMetaType::QDateTime:
+      return AppendDateTime(*static_cast<const QDateTime*>(p));
+    case QMetaType::QDate:
+      return AppendDate(*static_cast<const QDate*>(p));
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::SChar:
     case QMetaType::UChar:
       return AppendInt(value.toInt());
-    case QMetaType::LongLong:
     case QMetaType::Long:
     case QMetaType::UInt:
       return AppendLongLong(value.toLongLong());
-    case QMetaType::Double:
     case QMetaType::Float:
       return AppendDouble(value.toDouble());
-    case QMetaType::QString:
-      return AppendText(value.toString());
-    case QMetaType::QDateTime:
-      return AppendDateTime(value.toDateTime());
-    case QMetaType::QDate:
-      return AppendDate(value.toDate());
     default:
       others_.push_back(value);
       Push(CellKind::Other, others_.size() - 1);

@@ -213,17 +213,17 @@ LookupAnswerPtr DbLookups::runItemWindow(const QString& caption,
   // A look-up the user may not read fails here, before the window opens.
   db->ExecuteWithProtect(sql(search));
   LookupWindow window(
-      caption, {"FItemID", "FNumber", "FName", "FShortNumber", "FModel"},
+      caption, {"FNumber", "FName", "FShortNumber", "FModel", "FItemID"},
       {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("助记码"), QStringLiteral("规格型号")},
       [db, sql](const QString& text) { return db->ExecuteWithProtect(sql(text)); }, search,
       QApplication::activeWindow());
-  // The list's first column is the id; the window shows number, name, short number, model.
+  // The window shows number, name, short number and model; the id rides along unseen.
   Windows().RunModal(window);
   auto answer = std::make_shared<LookupAnswer>();
   const QVariantList picked = window.Picked();
-  if (picked.size() >= 4)
-    answer->ReturnObject = BaseDataPick{ToLongOr(picked[0], 0), ToText(picked[1]).trimmed(),
-                                        ToText(picked[2]).trimmed(), ToText(picked[3]).trimmed()};
+  if (picked.size() >= 5)
+    answer->ReturnObject = BaseDataPick{ToLongOr(picked[4], 0), ToText(picked[0]).trimmed(),
+                                        ToText(picked[1]).trimmed(), ToText(picked[2]).trimmed()};
   return answer;
 }
 

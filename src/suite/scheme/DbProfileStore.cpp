@@ -1,6 +1,7 @@
 #include "suite/scheme/DbProfileStore.h"
 
 #include <QHash>
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/Variant.h"
@@ -83,39 +84,55 @@ AppConnection& DbProfileStore::connection(const QString& props) {
   return *held_;
 }
 
-void DbProfileStore::runInTransaction(AppConnection& db, const QStringList& statements) {
-  db.ExecuteRaiseErr("BEGIN TRANSACTION");
+namespace {
+
+// Runs clean-up statements whose failure changes nothing the store answers.
+void tidy(AppConnection& db, const QString& sql) {
   try {
-    for (const QString& statement : statements) db.ExecuteRaiseErr(statement);
-    db.ExecuteRaiseErr("COMMIT TRANSACTION");
-  } catch (...) {
-    try {
-      db.ExecuteRaiseErr("ROLLBACK TRANSACTION");
-    } catch (const DbError&) {
-      // The failed statement may already have ended the transaction; the original error
-      // is the one worth reporting.
-    }
-    throw;
+    db.ExecuteRaiseErr(sql);
+  } catch (const DbError& error) {
+    qWarning("scheme store clean-up left for later: %s", qPrintable(error.message()));
   }
 }
 
+qint64 number(AppConnection& db, const QString& sql, const QString& field) {
+  RecordsetPtr rs = db.ExecuteWithProtect(sql);
+  if (!rs || rs->RecordCount() < 1) return 0;
+  rs->MoveFirst();
+  return ToLongOr(rs->Value(field), 0);
+}
+
+}  // namespace
+
 std::vector<PlanInfo> DbProfileStore::GetPlanList(const QString& props, int rptId) {
   AppConnection& db = connection(props);
-  RecordsetPtr rs = db.ExecuteWithProtect("SELECT FPlan,FStatus FROM t_RptPlan WHERE " +
+  RecordsetPtr rs = db.ExecuteWithProtect("SELECT FPlan,FStatus,FSaveSeq FROM t_RptPlan WHERE " +
                                           owner(user_(props), rptId) + " ORDER BY FPlan");
   std::vector<PlanInfo> plans;
   if (!rs) return plans;
+  qint64 latestMark = -1;
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
-    plans.push_back({ToText(rs->Value("FPlan")), ToLongOr(rs->Value("FStatus"), 0)});
+    if (ToLongOr(rs->Value("FStatus"), 0) == 1)
+      latestMark = std::max<qint64>(latestMark, ToLongOr(rs->Value("FSaveSeq"), 0));
+  // Only the most recently saved mark counts, whatever an interrupted clean-up left.
+  for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    const bool marked = ToLongOr(rs->Value("FStatus"), 0) == 1 &&
+                        ToLongOr(rs->Value("FSaveSeq"), 0) == latestMark;
+    plans.push_back({ToText(rs->Value("FPlan")), marked ? 1 : 0});
+  }
   return plans;
 }
 
 std::vector<PlanValue> DbProfileStore::GetPlanValue(const QString& props, int rptId,
                                                     const QString& plan) {
   AppConnection& db = connection(props);
-  RecordsetPtr rs = db.ExecuteWithProtect("SELECT FKey,FValue FROM t_RptPlanEntry WHERE " +
-                                          planWhere(user_(props), rptId, UndoubleApostrophes(plan)) +
-                                          " ORDER BY FIndex");
+  const int user = user_(props);
+  RecordsetPtr rs = db.ExecuteWithProtect(
+      "SELECT e.FKey,e.FValue FROM t_RptPlanEntry e INNER JOIN t_RptPlan p ON "
+      "p.FUserID=e.FUserID AND p.FRptID=e.FRptID AND p.FPlan=e.FPlan AND p.FVersion=e.FVersion "
+      "WHERE " +
+      QStringLiteral("e.FUserID=%1 AND e.FRptID=%2 AND e.FPlan=").arg(user).arg(rptId) +
+      literal(UndoubleApostrophes(plan)) + " ORDER BY e.FIndex");
   std::vector<PlanValue> values;
   if (!rs) return values;
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
@@ -127,62 +144,98 @@ void DbProfileStore::UpdateNextChooseValue(const QString& props, int rptId) {
   AppConnection& db = connection(props);
   const int user = user_(props);
   RecordsetPtr rs = db.ExecuteWithProtect(
-      "SELECT p.FPlan,p.FStatus,p.FSaveSeq,e.FValue FROM t_RptPlan p LEFT JOIN t_RptPlanEntry e"
+      "SELECT p.FPlan,p.FStatus,e.FValue FROM t_RptPlan p LEFT JOIN t_RptPlanEntry e"
       " ON e.FUserID=p.FUserID AND e.FRptID=p.FRptID AND e.FPlan=p.FPlan AND "
-      "e.FKey='chkNextChoose' WHERE p.FUserID=" +
+      "e.FVersion=p.FVersion AND e.FKey='chkNextChoose' WHERE p.FUserID=" +
       QString::number(user) + " AND p.FRptID=" + QString::number(rptId) +
       " ORDER BY p.FSaveSeq DESC");
   if (!rs) return;
-  QStringList statements;
   bool marked = false;
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-    bool wants = ToText(rs->Value("FValue")).trimmed() == "1" && !marked;
+    const bool wants = ToText(rs->Value("FValue")).trimmed() == "1" && !marked;
     marked = marked || wants;
-    int status = wants ? 1 : 0;
+    const int status = wants ? 1 : 0;
+    const QString where = planWhere(user, rptId, ToText(rs->Value("FPlan")));
     if (ToLongOr(rs->Value("FStatus"), 0) != status)
-      statements << QStringLiteral("UPDATE t_RptPlan SET FStatus=%1 WHERE ").arg(status) +
-                        planWhere(user, rptId, ToText(rs->Value("FPlan")));
+      db.ExecuteRaiseErr(QStringLiteral("UPDATE t_RptPlan SET FStatus=%1 WHERE ").arg(status) + where);
+    // A scheme that lost the mark says so in its own rows too, so it does not claim it again.
+    if (!wants && ToText(rs->Value("FValue")).trimmed() == "1")
+      db.ExecuteRaiseErr("UPDATE t_RptPlanEntry SET FValue='0' WHERE " + where +
+                         " AND FKey='chkNextChoose'");
   }
-  if (!statements.isEmpty()) runInTransaction(db, statements);
 }
 
+// A save writes the new rows under a new version number beside the old ones and then makes
+// them current with one statement on the scheme's header row. Until that statement runs the
+// store answers the earlier version; a save that fails before it leaves rows nobody reads,
+// which the next save of the scheme removes. No transaction is needed, so the same holds on
+// every database the connection reaches.
 void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& rows) {
   const QList<SchemeRows> schemes = groupRows(rows);
   if (schemes.isEmpty()) return;
   AppConnection& db = connection(props);
   const int user = user_(props);
-  QStringList statements;
   for (const SchemeRows& s : schemes) {
     const QString where = planWhere(user, s.rptId, s.plan);
-    statements << "DELETE FROM t_RptPlanEntry WHERE " + where;
-    statements << "DELETE FROM t_RptPlan WHERE " + where;
-    if (s.nextChoose)
-      statements << "UPDATE t_RptPlan SET FStatus=0 WHERE " + owner(user, s.rptId);
-    statements << QStringLiteral(
-                      "INSERT INTO t_RptPlan (FUserID,FRptID,FPlan,FStatus,FSaveSeq) "
-                      "SELECT %1,%2,%3,%4,ISNULL(MAX(FSaveSeq),0)+1 FROM t_RptPlan")
-                      .arg(user)
-                      .arg(s.rptId)
-                      .arg(literal(s.plan))
-                      .arg(s.nextChoose ? 1 : 0);
+    RecordsetPtr header = db.ExecuteWithProtect("SELECT FVersion FROM t_RptPlan WHERE " + where);
+    const bool exists = header && header->RecordCount() > 0;
+    qint64 current = 0;
+    if (exists) {
+      header->MoveFirst();
+      current = ToLongOr(header->Value("FVersion"), 0);
+    }
+    tidy(db, QStringLiteral("DELETE FROM t_RptPlanEntry WHERE %1 AND FVersion<>%2").arg(where).arg(current));
+    const qint64 version =
+        number(db, "SELECT ISNULL(MAX(FVersion),0)+1 AS FNext FROM t_RptPlanEntry WHERE " + where,
+               "FNext");
     for (int i = 0; i < s.values.size(); ++i)
-      statements << QStringLiteral(
-                        "INSERT INTO t_RptPlanEntry (FUserID,FRptID,FPlan,FIndex,FKey,FValue) "
-                        "VALUES (%1,%2,%3,%4,%5,%6)")
-                        .arg(user)
-                        .arg(s.rptId)
-                        .arg(literal(s.plan))
-                        .arg(i + 1)
-                        .arg(literal(s.values[i].key), valueLiteral(s.values[i].value));
+      db.ExecuteRaiseErr(
+          QStringLiteral("INSERT INTO t_RptPlanEntry (FUserID,FRptID,FPlan,FVersion,FIndex,FKey,FValue) "
+                         "VALUES (%1,%2,%3,%4,%5,%6,%7)")
+              .arg(user)
+              .arg(s.rptId)
+              .arg(literal(s.plan))
+              .arg(version)
+              .arg(i + 1)
+              .arg(literal(s.values[i].key), valueLiteral(s.values[i].value)));
+    const qint64 seq = number(db,
+                              "SELECT ISNULL(MAX(FSaveSeq),0)+1 AS FNext FROM t_RptPlan WHERE " +
+                                  owner(user, s.rptId),
+                              "FNext");
+    const int status = s.nextChoose ? 1 : 0;
+    if (exists)
+      db.ExecuteRaiseErr(QStringLiteral("UPDATE t_RptPlan SET FVersion=%1,FStatus=%2,FSaveSeq=%3 WHERE ")
+                             .arg(version)
+                             .arg(status)
+                             .arg(seq) +
+                         where);
+    else
+      db.ExecuteRaiseErr(QStringLiteral("INSERT INTO t_RptPlan (FUserID,FRptID,FPlan,FVersion,FStatus,FSaveSeq) "
+                                        "VALUES (%1,%2,%3,%4,%5,%6)")
+                             .arg(user)
+                             .arg(s.rptId)
+                             .arg(literal(s.plan))
+                             .arg(version)
+                             .arg(status)
+                             .arg(seq));
+    // From here on the new version is the scheme; what follows only tidies up.
+    // The mark moves here: the other schemes lose it, in their header and in their rows.
+    if (s.nextChoose) {
+      const QString others = owner(user, s.rptId) + " AND FPlan<>" + literal(s.plan);
+      tidy(db, "UPDATE t_RptPlan SET FStatus=0 WHERE " + others + " AND FStatus<>0");
+      tidy(db, "UPDATE t_RptPlanEntry SET FValue='0' WHERE " + others +
+                   " AND FKey='chkNextChoose' AND FValue='1'");
+    }
+    tidy(db, QStringLiteral("DELETE FROM t_RptPlanEntry WHERE %1 AND FVersion<>%2").arg(where).arg(version));
   }
-  runInTransaction(db, statements);
 }
 
 void DbProfileStore::DelPlan(const QString& props, int rptId, const QString& plan) {
   AppConnection& db = connection(props);
   const QString where = planWhere(user_(props), rptId, UndoubleApostrophes(plan));
-  runInTransaction(db, {"DELETE FROM t_RptPlanEntry WHERE " + where,
-                        "DELETE FROM t_RptPlan WHERE " + where});
+  // The header row is the scheme: once it is gone, its rows are never read again.
+  db.ExecuteRaiseErr("DELETE FROM t_RptPlan WHERE " + where);
+  tidy(db, "DELETE FROM t_RptPlanEntry WHERE " + where);
 }
 
 QString DbProfileStore::FindChooseValue(const QString& props, int rptId) {
@@ -201,12 +254,15 @@ void DbProfileStore::SaveRptFormat(const QString& props, int rptId, const QStrin
   AppConnection& db = connection(props);
   const int user = user_(props);
   const QString where = owner(user, rptId) + " AND FName=" + literal(name);
-  runInTransaction(db, {"DELETE FROM t_RptFormat WHERE " + where,
-                        QStringLiteral("INSERT INTO t_RptFormat (FUserID,FRptID,FName,FFormat) "
-                                       "VALUES (%1,%2,%3,%4)")
-                            .arg(user)
-                            .arg(rptId)
-                            .arg(literal(name), literal(format))});
+  RecordsetPtr rs = db.ExecuteWithProtect("SELECT FName FROM t_RptFormat WHERE " + where);
+  if (rs && rs->RecordCount() > 0)
+    db.ExecuteRaiseErr("UPDATE t_RptFormat SET FFormat=" + literal(format) + " WHERE " + where);
+  else
+    db.ExecuteRaiseErr(QStringLiteral("INSERT INTO t_RptFormat (FUserID,FRptID,FName,FFormat) "
+                                      "VALUES (%1,%2,%3,%4)")
+                           .arg(user)
+                           .arg(rptId)
+                           .arg(literal(name), literal(format)));
 }
 
 QString DbProfileStore::LoadRptFormat(const QString& props, int rptId, const QString& name) {

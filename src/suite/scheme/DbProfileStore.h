@@ -31,8 +31,6 @@ class DbProfileStore : public ProfileStore {
 
  private:
   AppConnection& connection(const QString& props);
-  // Runs the statements as one transaction; rolls back and rethrows on the first failure.
-  void runInTransaction(AppConnection& db, const QStringList& statements);
 
   ConnectionSource connection_;
   UserSource user_;

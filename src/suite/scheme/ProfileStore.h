@@ -33,6 +33,10 @@ struct PlanValue {
 // and then has changed nothing.
 class ProfileStore : public Component {
  public:
+  // Defined beside the registration of the suite's names, so that every program that uses
+  // the interface links the registration too.
+  ~ProfileStore() override;
+
 
   // The report's schemes of the current user, ordered by name.
   virtual std::vector<PlanInfo> GetPlanList(const QString& props, int rptId) = 0;
@@ -44,7 +48,7 @@ class ProfileStore : public Component {
   // "chkNextChoose" row, keeping only the most recently saved one when several claim it.
   virtual void UpdateNextChooseValue(const QString& props, int rptId) = 0;
   // rows: Dictionaries with "RptID", "Plan", "Key", "Value". Each scheme named in the
-  // rows is replaced as a whole in one transaction: on failure the earlier version stays.
+  // rows is replaced as a whole: on failure the earlier version stays, whole.
   // A scheme saved with "chkNextChoose" = "1" becomes the report's only marked scheme.
   virtual void SaveProfile(const QString& props, const QList<Dictionary>& rows) = 0;
   virtual void DelPlan(const QString& props, int rptId, const QString& plan) = 0;

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "base/Dictionary.h"
+#include "browse/LedgerRowSource.h"
+#include "db/AppConnection.h"
+#include "query/QueryEnvironment.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tsq {
+
+class BaseDetail;
+class LedgerGrid;
+class TreeWidgetSink;
+class tvwBuilder;
+
+// Opens a report's filter dialog again from its result window: given the query type and the
+// window's condition set, answers the confirmed new condition set, or nothing when the user
+// cancelled. The filter dialogs install it; until then the window's Filter tool is disabled.
+using FilterDialogRunner = std::function<std::optional<Dictionary>(
+    int queryType, const Dictionary& current, QWidget* parent)>;
+void SetFilterDialogRunner(FilterDialogRunner runner);
+
+// The result window of both reports: the classification tree on the left, the ledger grid of
+// the selected node on the right, tool bar, menus, status bar and the saved view settings.
+// In return mode it is a picker that hands the chosen rows back (ReturnRecordSet).
+class BrowseBase : public QMainWindow, private LedgerRowSource {
+  Q_OBJECT
+ public:
+  // Process-wide values of category "IC", read by every window at load.
+  static qint16 ItemCountPrice;
+  static qint16 SecUnit;
+
+  explicit BrowseBase(QWidget* parent = nullptr);
+  ~BrowseBase() override;
+
+  int QueryType() const { return queryType_; }
+  void SetQueryType(int queryType) { queryType_ = queryType; }
+  const Dictionary& Filter() const { return filter_; }
+  void SetFilter(const Dictionary& conditions);
+  bool ReturnData() const { return returnData_; }
+  void SetReturnData(bool on) { returnData_ = on; }
+  const Dictionary& ReturnRecordSet() const { return returnRecordSet_; }
+  QVariant OK() const { return QVariant(ok_); }
+
+  // The connection the window queries (the login's unless set before Load) and the login
+  // values the builders read (from the connection unless set before Load).
+  void SetConnection(AppConnectionPtr connection) { connection_ = std::move(connection); }
+  void SetQueryEnvironment(QueryEnvironmentPtr environment) {
+    environment_ = std::move(environment);
+  }
+
+  // Load sequence: captions, view settings, grid and provider set-up, tree and first node.
+  void Load();
+  // Writes the view settings and column widths and releases what the window holds. Runs once,
+  // on close or destruction.
+  void Unload();
+
+  // A click on a tool of the tool bar or the menu, by tool key.
+  void BarList_Click(const QString& key);
+  void Refresh();
+  void Return();
+  void ShowHelp();
+  void ResetColumnWidths();
+
+  // Node click handling for a tree node.
+  void NodeClick(QTreeWidgetItem* node);
+  // Rebuilds the tree from the condition set and runs its first node.
+  void Rebuild();
+
+  BaseDetail& Detail() const { return *detail_; }
+  LedgerGrid& Grid() const { return *ldgBase_; }
+  QTreeWidget& Tree() const { return *tvwBase_; }
+  QAction* Tool(const QString& key) const;
+  QAction* MenuEntry(const QString& name) const;
+  QString SortText() const { return sortText_; }
+  bool HideZero() const;
+  bool ReturnAbsolute() const { return returnAbs_; }
+  const QFont& GridFont() const { return gridFont_; }
+  int StockNodeIndex() const { return stockNodeIndex_; }
+  int MaterialNodeIndex() const { return materialNodeIndex_; }
+  QString CurrentNodeKey() const { return currentNodeKey_; }
+  QString StoredTreeKey() const { return storedTreeKey_; }
+  // Number of records the title counts (data rows without subtotal and total rows).
+  int RecordTotal() const;
+  bool SplitterDragging() const { return splitterDragging_; }
+  // Tree pane width in twips.
+  int TreePaneTwips() const;
+  // The limit the splitter keeps from either edge of the window.
+  static constexpr int kSplitterLimitTwips = 1680;
+
+  // "取数据时间: ..." for an elapsed time in seconds.
+  static QString PassTimeText(double seconds);
+
+ signals:
+  void Unloaded();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // LedgerRowSource
+  QString LedgerRowText(int line, qint32& colour) override;
+  QString LedgerToolTip(int line) override;
+  QString LedgerFormatValue(const QVariant& value) override;
+
+  void BuildUi();
+  void BuildCommands();
+  QAction* AddTool(const QString& key, const QString& caption, const QString& tooltip);
+  QAction* AddMenuEntry(QMenu* menu, const QString& name, const QString& caption,
+                        const QString& key);
+  void SetToggle(const QString& key, bool on);
+  void ReadViewSettings();
+  void WriteViewSettings();
+  void SaveColumnWidths();
+  void RestoreColumnWidths();
+  QString WidthSuffix() const;
+  void FilterAgain();
+  void LoadMaterialChildren(QTreeWidgetItem* node);
+  void RunNodeQuery(QTreeWidgetItem* node, const QString& key);
+  void ShowSelectionInfo(int line);
+  void ShowError(const QString& message);
+  void UpdateItemTitle(const QString& nodeText, const QString& itemTitle);
+  int NodeIndex(QTreeWidgetItem* node) const;
+  AppConnectionPtr Connection() const;
+
+  int queryType_ = 1;
+  Dictionary filter_;
+  bool returnData_ = false;
+  Dictionary returnRecordSet_;
+  bool ok_ = false;
+  bool returnAbs_ = false;
+  struct ViewBy {
+    bool ShowViewBy = false;
+    QString FontName;
+    float FontSize = 9;
+    bool FontBold = false;
+    bool FontItalic = false;
+  } viewBy_;
+  QFont gridFont_;
+  bool rebuildPending_ = false;
+  bool refreshing_ = false;
+  bool firstPreviewPending_ = false;
+  bool splitterDragging_ = false;
+  bool loaded_ = false;
+  bool unloaded_ = false;
+  QString sortText_;
+  QString storedTreeKey_;
+  int stockNodeIndex_ = 0;
+  int materialNodeIndex_ = 0;
+  QString currentNodeKey_;
+  QString classTitle_;
+  QString itemTitle_;
+  struct ClickGuard {
+    QString key;
+    QString rootText;
+    bool busy = false;
+  } guard_;
+
+  AppConnectionPtr connection_;
+  QueryEnvironmentPtr environment_;
+  std::unique_ptr<BaseDetail> detail_;
+  std::unique_ptr<tvwBuilder> builder_;
+  std::unique_ptr<TreeWidgetSink> sink_;
+
+  QToolBar* bandTool_ = nullptr;
+  QTreeWidget* tvwBase_ = nullptr;
+  LedgerGrid* ldgBase_ = nullptr;
+  QLabel* titleClass_ = nullptr;
+  QLabel* titleItem_ = nullptr;
+  QLabel* status_ = nullptr;
+  QLabel* info_ = nullptr;
+  QLabel* passtime_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QTimer* timer1_ = nullptr;
+  std::map<QString, QAction*> tools_;
+  std::map<QString, QAction*> menuEntries_;
+  QPointer<QWidget> help_;
+};
+
+}  // namespace tsq

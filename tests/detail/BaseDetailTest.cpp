@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <map>
+
+#include "base/Variant.h"
+#include "detail/BaseDetail.h"
+#include "detail/GridControl.h"
+#include "detail/TitleExtensions.h"
+#include "suite/scheme/ProfileStore.h"
+
+namespace tsq {
+namespace {
+
+// The grid as the provider drives it, without a widget.
+class PlainGrid : public GridControl {
+ public:
+  int Rows() const override { return rows; }
+  void SetRows(int r) override {
+    rows = r;
+    rowHistory.push_back(r);
+  }
+  int Cols() const override { return cols; }
+  void SetCols(int c) override { cols = c; }
+  bool ColSwitch(int col) const override { return hidden.count(col) && hidden.at(col); }
+  void SetColSwitch(int col, bool h) override { hidden[col] = h; }
+  void Redraw() override { ++redraws; }
+  int rows = 1;
+  int cols = 0;
+  std::map<int, bool> hidden;
+  std::vector<int> rowHistory;
+  int redraws = 0;
+};
+
+// Report formats in memory; the scheme half of the store is not used by the provider.
+class MemoryFormats : public ProfileStore {
+ public:
+  QString LoadRptFormat(const QString&, int reportId, const QString& name) override {
+    return texts[QString::number(reportId) + "/" + name];
+  }
+  void SaveRptFormat(const QString&, int reportId, const QString& name,
+                     const QString& text) override {
+    texts[QString::number(reportId) + "/" + name] = text;
+  }
+  std::vector<PlanInfo> GetPlanList(const QString&, int) override { return {}; }
+  std::vector<PlanValue> GetPlanValue(const QString&, int, const QString&) override { return {}; }
+  void UpdateNextChooseValue(const QString&, int) override {}
+  void SaveProfile(const QString&, const QList<Dictionary>&) override {}
+  void DelPlan(const QString&, int, const QString&) override {}
+  QString FindChooseValue(const QString&, int) override { return {}; }
+  std::map<QString, QString> texts;
+};
+
+const QStringList kStockFields{"FMaterialNumber", "FMaterialName", "FMaterialModel", "FAuxPropName",
+                               "FBatchNo",        "FStockNumber",  "FStockName",     "FBUUnitName",
+                               "FBUQty",          "FCUUnitName",   "FCUUQty",        "FKFDate",
+                               "FKFPeriod",       "FMaturityDate", "FNote",          "FQtyDecimal",
+                               "FPriceDecimal",   "FStockTypeID"};
+
+// One stock row: number, name, batch, stock type, base qty, stock-unit qty, qty decimals.
+struct StockRow {
+  QString number;
+  QString name;
+  QString batch;
+  int stockType;
+  QVariant buQty;
+  QVariant cuQty;
+  QVariant qtyDecimal;
+  QVariant kfDate = QStringLiteral(" ");
+  QVariant kfPeriod = 0;
+};
+
+RecordsetPtr StockResult(const std::vector<StockRow>& rows) {
+  std::vector<FieldInfo> fields;
+  for (const QString& f : kStockFields)
+    fields.push_back(
+        {f, f.endsWith("Qty") || f.endsWith("Decimal") || f == "FStockTypeID" || f == "FKFPeriod"
+                ? FieldType::Number
+                : FieldType::Text});
+  std::vector<QVariant> values;
+  for (const StockRow& r : rows) {
+    values.insert(values.end(),
+                  {r.number, r.name, QStringLiteral(" "), QString(), r.batch, QStringLiteral("01"),
+                   QStringLiteral("成品仓"), QStringLiteral("个"), r.buQty, QStringLiteral("箱"),
+                   r.cuQty, r.kfDate, r.kfPeriod, QStringLiteral(" "), QStringLiteral(" 备注  "),
+                   r.qtyDecimal, 2, r.stockType});
+  }
+  return std::make_shared<Recordset>(fields, values, QStringLiteral("select 1"));
+}
+
+const QStringList kAvailFields{"FMaterialNumber", "FMaterialName", "FMaterialModel", "FAuxPropName",
+                               "FBUUnitName",     "FBUStockQty",   "FBUCGZDQty",     "FBUXSZDQty",
+                               "FBUAvailQty",     "FCUUnitName",   "FCUStockQty",    "FCUCGZDQty",
+                               "FCUXSZDQty",      "FCUAvailQty",   "FQtyDecimal"};
+
+RecordsetPtr AvailResult(const std::vector<std::pair<QString, std::vector<double>>>& rows,
+                         int qtyDecimal) {
+  std::vector<FieldInfo> fields;
+  for (const QString& f : kAvailFields) fields.push_back({f, FieldType::Text});
+  std::vector<QVariant> values;
+  for (const auto& [number, q] : rows) {
+    values.insert(values.end(), {number, QStringLiteral("螺丝"), QStringLiteral("M6"), QString(),
+                                 QStringLiteral("个"), q[0], q[1], q[2], q[3], QStringLiteral("箱"),
+                                 q[4], q[5], q[6], q[7], qtyDecimal});
+  }
+  return std::make_shared<Recordset>(fields, values, QStringLiteral("select 1"));
+}
+
+struct DetailFixture : ::testing::Test {
+  DetailFixture() {
+    formats = std::make_shared<MemoryFormats>();
+    detail.SetGrid(&grid);
+    detail.SetFormatStore(formats);
+    detail.SetFormatKey(1, "BrowseBase");
+  }
+  void Load(int queryType, RecordsetPtr rs) {
+    detail.SetQueryType(queryType);
+    detail.GetTitleInfo();
+    ASSERT_TRUE(detail.TakeJournalData(QString(), rs));
+    detail.sumdata();
+  }
+  QStringList Cells(int line) {
+    qint32 colour = 0;
+    QStringList cells = detail.DRowData(line, colour).split('|');
+    lastColour = colour;
+    return cells;
+  }
+  PlainGrid grid;
+  std::shared_ptr<MemoryFormats> formats;
+  BaseDetail detail;
+  qint32 lastColour = 0;
+};
+
+TEST_F(DetailFixture, TitlesFollowTheQueryTypeAndSizeTheGrid) {
+  detail.SetQueryType(1);
+  detail.GetTitleInfo();
+  ASSERT_EQ(detail.Titles().size(), 15u);
+  EXPECT_EQ(grid.cols, 15);
+  EXPECT_EQ(detail.Titles()[8].FieldName, "FBUQty");
+  EXPECT_EQ(detail.Titles()[8].Caption, "基本单位数量");
+  EXPECT_EQ(detail.Titles()[8].DataType, TitleColumn::kNumber);
+  EXPECT_EQ(detail.Titles()[11].DataType, TitleColumn::kDate);
+  EXPECT_EQ(detail.Titles()[12].DataType, TitleColumn::kInteger);
+  EXPECT_EQ(detail.Titles()[14].Caption, "备注");
+  detail.SetQueryType(2);
+  detail.GetTitleInfo();
+  ASSERT_EQ(detail.Titles().size(), 14u);
+  EXPECT_EQ(detail.Titles()[5].Caption, "基本单位库存数量");
+  EXPECT_EQ(detail.Titles()[13].FieldName, "FCUAvailQty");
+  EXPECT_EQ(grid.cols, 14);
+}
+
+TEST_F(DetailFixture, ExtensionColumnsFollowTheFixedOnesInTheirOrder) {
+  detail.SetQueryType(1);
+  {
+    ScopedTitleExtension none([](Dictionary&) {});
+    detail.GetTitleInfo();
+    EXPECT_EQ(detail.Titles().size(), 15u);
+  }
+  ScopedTitleExtension ext([](Dictionary& d) {
+    d.SetValue("FGMPCode", "GMP编码");
+    d.SetValue("FBal", "单价");
+  });
+  detail.GetTitleInfo();
+  ASSERT_EQ(detail.Titles().size(), 17u);
+  EXPECT_EQ(detail.Titles()[15].FieldName, "FGMPCode");
+  EXPECT_EQ(detail.Titles()[15].Caption, "GMP编码");
+  EXPECT_EQ(detail.Titles()[16].FieldName, "FBal");
+  EXPECT_EQ(detail.Titles()[16].DataType, TitleColumn::kText);
+  EXPECT_EQ(grid.cols, 17);
+}
+
+TEST_F(DetailFixture, GridRowsAndSubtotalCountFollowTheResult) {
+  struct Case {
+    const char* name;
+    std::vector<StockRow> rows;
+    int gridRows;
+    int subtotals;
+  };
+  const std::vector<Case> cases{
+      {"empty", {}, 1, 0},
+      {"one row", {{"1.01", "螺丝", "B1", 1, 5, 1, 0}}, 3, 0},
+      {"subtotals anywhere",
+       {{"1.01小计", "", "", 0, 5, 1, 0},
+        {"1.01", "螺丝", "B1", 1, 5, 1, 0},
+        {" 1.02小计 ", "", "", 0, 2, 1, 0},
+        {"1.02", "垫片", "", 1, 2, 1, 0}},
+       6,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid.rowHistory.clear();
+    Load(1, StockResult(c.rows));
+    EXPECT_EQ(grid.rows, c.gridRows);
+    EXPECT_EQ(grid.rowHistory.front(), 1) << "the grid is cleared first";
+    EXPECT_EQ(detail.SubtotalCount(), c.subtotals);
+  }
+}
+
+TEST_F(DetailFixture, StockCellsFollowTheirColumnTypes) {
+  detail.SetHideZero(false);
+  Load(1, StockResult({
+              {"1.01", " 螺丝 ", "B1", 1, 1234.5, 12.346, 2,
+               QDateTime(QDate(2026, 3, 4), QTime(0, 0)), 30},
+              {"1.02", "垫片", "", 1, 0, tsq::Null(), QVariant(), QStringLiteral(" "), 0},
+              {"1.03", "弹簧", "", 1, 7, 0.5, 0, QStringLiteral("2026-05-06 00:00:00"), 0},
+          }));
+  QStringList line = Cells(2);
+  ASSERT_GE(line.size(), 15);
+  EXPECT_EQ(line[0], "1.01");
+  EXPECT_EQ(line[1], "螺丝") << "texts are trimmed";
+  EXPECT_EQ(line[8], "1,234.50");
+  EXPECT_EQ(line[10], "12.35");
+  EXPECT_EQ(line[11], "2026-03-04");
+  EXPECT_EQ(line[12], "30");
+  EXPECT_EQ(line[14], "备注");
+  line = Cells(3);
+  EXPECT_EQ(line[8], "") << "zero gives an empty cell";
+  EXPECT_EQ(line[10], "") << "null gives an empty cell";
+  EXPECT_EQ(line[11], "") << "a blank date stays blank";
+  EXPECT_EQ(line[12], "") << "a shelf life of 0 gives an empty cell";
+  line = Cells(4);
+  EXPECT_EQ(line[8], "7") << "no decimals: no point";
+  EXPECT_EQ(line[10], "1") << "0.5 rounds away from zero at no decimals";
+  EXPECT_EQ(line[11], "2026-05-06") << "dates stored as text read as dates";
+}
+
+TEST_F(DetailFixture, HideZeroDropsTrailingZeros) {
+  struct Case {
+    bool hideZero;
+    QString detailQty;
+    QString subtotalQty;
+    QString total;
+  };
+  const std::vector<Case> cases{{false, "1,234.50", "1,234.500", "1,234.500"},
+                                {true, "1,234.5", "1,234.5", "1,234.5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hideZero);
+    detail.SetHideZero(c.hideZero);
+    detail.SetQtyDecimal(3);
+    Load(1, StockResult(
+                {{"1.01", "螺丝", "B1", 1, 1234.5, 1, 2}, {"1.01小计", "", "", 0, 1234.5, 1, 2}}));
+    EXPECT_EQ(Cells(2)[8], c.detailQty);
+    EXPECT_EQ(Cells(3)[8], c.subtotalQty) << "subtotal quantities take the summary precision";
+    EXPECT_EQ(Cells(4)[8], "合计：" + c.total);
+  }
+}
+
+TEST_F(DetailFixture, LineColoursMarkVirtualStocksAndSubtotals) {
+  Load(1, StockResult({{"1.01", "螺丝", "B1", 1, 5, 1, 0},
+                       {"1.01", "螺丝", "B2", 501, 5, 1, 0},
+                       {"1.01小计", "", "", 501, 10, 2, 0}}));
+  const std::vector<std::pair<int, qint32>> expected{
+      {2, BaseDetail::kWhite}, {3, 0xE3FFED}, {4, 0x98F8F8}};
+  for (const auto& [line, colour] : expected) {
+    Cells(line);
+    EXPECT_EQ(lastColour, colour) << "line " << line;
+  }
+  Load(2, AvailResult({{"1.01", {1, 0, 0, 1, 1, 0, 0, 1}}}, 0));
+  Cells(2);
+  EXPECT_EQ(lastColour, BaseDetail::kWhite);
+}
+
+TEST_F(DetailFixture, StockTotalsLineSkipsSubtotalsAndSitsUnderTheQuantityColumns) {
+  detail.SetHideZero(false);
+  Load(1, StockResult({{"1.01", "螺丝", "B1", 1, 1000, 10, 1},
+                       {"1.01", "螺丝", "B2", 1, 2.25, 0.5, 3},
+                       {"1.01小计", "", "", 0, 1002.25, 10.5, 1},
+                       {"1.02", "垫片", "", 1, -1, -0.1, 2}}));
+  ASSERT_EQ(detail.Totals().size(), 2u);
+  EXPECT_DOUBLE_EQ(detail.Totals()[0], 1001.25);
+  EXPECT_DOUBLE_EQ(detail.Totals()[1], 10.4);
+  EXPECT_EQ(detail.MaxQtyDecimal(), 3);
+  qint32 colour = 0;
+  EXPECT_EQ(detail.DRowData(6, colour), "||||||||合计：1,001.250||10.400||||")
+      << "automatic precision takes the largest FQtyDecimal";
+  detail.SetQtyDecimal(0);
+  EXPECT_EQ(detail.DRowData(6, colour), "||||||||合计：1,001||10||||");
+  EXPECT_EQ(detail.DRowData(7, colour), detail.DRowData(6, colour))
+      << "a line past the grid is the totals line";
+}
+
+TEST_F(DetailFixture, AvailableTotalsLineHoldsFourPairs) {
+  detail.SetHideZero(false);
+  detail.SetQtyDecimal(1);
+  Load(2, AvailResult({{"1.01", {10, 2, 3, 9, 1, 0.2, 0.3, 0.9}},
+                       {"1.01小计", {10, 2, 3, 9, 1, 0.2, 0.3, 0.9}},
+                       {"1.02", {1000, 0, 0, 1000, 100, 0, 0, 100}}},
+                      2));
+  qint32 colour = 0;
+  EXPECT_EQ(detail.DRowData(5, colour), "|||||合计：1,010.0|2.0|3.0|1,009.0||101.0|0.2|0.3|100.9");
+  const QStringList subtotal = Cells(3);
+  EXPECT_EQ(subtotal[5], "10.0") << "subtotal quantities take the summary precision";
+  EXPECT_EQ(Cells(2)[5], "10.00") << "detail quantities take the row's FQtyDecimal";
+}
+
+TEST_F(DetailFixture, EmptyResultKeepsZeroTotals) {
+  Load(1, StockResult({}));
+  EXPECT_EQ(grid.rows, 1);
+  EXPECT_EQ(detail.Totals(), (std::vector<double>{0, 0}));
+  qint32 colour = 0;
+  EXPECT_EQ(detail.DRowData(2, colour), "");
+}
+
+TEST_F(DetailFixture, PriceColumnFromAnExtensionUsesThePriceDecimals) {
+  ScopedTitleExtension ext([](Dictionary& d) { d.SetValue("FBal", "单价"); });
+  detail.SetHideZero(false);
+  std::vector<FieldInfo> fields{{"FMaterialNumber", FieldType::Text},
+                                {"FBal", FieldType::Number},
+                                {"FQtyDecimal", FieldType::Number},
+                                {"FPriceDecimal", FieldType::Number}};
+  Load(1, std::make_shared<Recordset>(
+              fields, std::vector<QVariant>{"1.01", 3.14159, 0, 4, "1.02", 0, 0, 4}, "x"));
+  EXPECT_EQ(Cells(2)[15], "3.1416");
+  EXPECT_EQ(Cells(3)[15], "");
+  EXPECT_EQ(Cells(2)[8], "") << "a column missing from the result is empty, not an error";
+}
+
+TEST_F(DetailFixture, HiddenColumnsAreSavedAndReadBackByTheHeading) {
+  detail.SetQueryType(1);
+  detail.GetTitleInfo();
+  grid.SetColSwitch(3, true);
+  grid.SetColSwitch(15, true);
+  detail.SaveLdgColHideProperty();
+  const QString stored = formats->texts["999/1_BrowseBase_Ldg"];
+  EXPECT_TRUE(
+      stored.startsWith("FMaterialNumber_Hide=0|FMaterialName_Hide=0|FMaterialModel_Hide=1|"));
+  EXPECT_TRUE(stored.endsWith("FNote_Hide=1|"));
+  EXPECT_EQ(stored.count('|'), 15);
+  grid.hidden.clear();
+  const QString heading = detail.TRowData(1);
+  EXPECT_TRUE(heading.startsWith("物料代码|物料名称|规格型号|"));
+  EXPECT_TRUE(grid.ColSwitch(3));
+  EXPECT_TRUE(grid.ColSwitch(15));
+  EXPECT_FALSE(grid.ColSwitch(1));
+}
+
+TEST_F(DetailFixture, ColumnsWithoutAStoredEntryStayShown) {
+  detail.SetQueryType(1);
+  detail.GetTitleInfo();
+  formats->texts["999/1_BrowseBase_Ldg"] = "FBatchNo_Hide=1|FNote_Hide=0|junk|FStockName_Hide=yes|";
+  grid.SetColSwitch(2, true);
+  detail.GetLdgColHideProperty();
+  EXPECT_TRUE(grid.ColSwitch(5));
+  EXPECT_FALSE(grid.ColSwitch(2)) << "no entry: shown";
+  EXPECT_FALSE(grid.ColSwitch(7)) << "a value other than 1: shown";
+  EXPECT_FALSE(grid.ColSwitch(15));
+}
+
+TEST_F(DetailFixture, AvailableHeadingLeavesColumnSwitchesAlone) {
+  detail.SetQueryType(2);
+  detail.SetFormatKey(2, "BrowseBase");
+  detail.GetTitleInfo();
+  formats->texts["999/2_BrowseBase_Ldg"] = "FMaterialName_Hide=1|";
+  EXPECT_EQ(detail.TRowData(1).split('|').value(5), "基本单位库存数量");
+  EXPECT_FALSE(grid.ColSwitch(2));
+}
+
+}  // namespace
+}  // namespace tsq
