@@ -6,6 +6,7 @@
 //   bench_tsql [--db FILE] [--bill-entries N] [--date YYYY-MM-DD] [--runs N]
 //
 // The database is generated (seed 1) when FILE does not exist yet.
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -13,10 +14,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sqlite3.h>
-#include <string>
 #include <ctime>
+#include <fstream>
+#include <string>
 
 #include "db/AppConnection.h"
 #include "db/DbError.h"
@@ -28,10 +28,10 @@ namespace {
 
 QString crlf(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
 
-const QString kJoin = crlf({" left join t_ICItem t1 on u1.FItemID = t1.FItemID",
-                           " left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID",
-                           " left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID", "",
-                           ""});
+const QString kJoin =
+    crlf({" left join t_ICItem t1 on u1.FItemID = t1.FItemID",
+          " left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID",
+          " left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID", "", ""});
 
 // The stock query batch at the root node, dated, expanded by batch, property and stock, with
 // subtotals; with zeroRows also the zero-stock rows (the largest batch the builder makes).
@@ -43,8 +43,8 @@ QString stockBatch(const QString& start, const QString& nextDay, bool zeroRows) 
                         const QString& guard) {
     return crlf({first, " u1.FKFPeriod,ISNULL(u1.FKFDate,''),u1.FAuxPropID,0 From ICStockBill v1",
                  " Left Join ICStockBillEntry u1 ON u1.FInterID=v1.FInterID ", stockJoin}) +
-           kJoin + filter + "\r\n" + types + audit + "\r\n" + guard + "\r\n" + dateClause +
-           "\r\n" + " And u1.FQty<>0 and v1.FCancellation=0 " + "\r\n";
+           kJoin + filter + "\r\n" + types + audit + "\r\n" + guard + "\r\n" + dateClause + "\r\n" +
+           " And u1.FQty<>0 and v1.FCancellation=0 " + "\r\n";
   };
   QString sql = crlf({"Set Nocount on", "Create Table #TempInventory( ",
                       "                            [FItemID] [int] NOT NULL ,",
@@ -56,18 +56,18 @@ QString stockBatch(const QString& start, const QString& nextDay, bool zeroRows) 
                       "                            [FAuxPropID] [int] NOT NULL,",
                       "                            [FSumSort] [int] NULL ",
                       "                             )", ""});
-  sql += billInsert(
-      "Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FDCStockID,u1.FQty,",
-      " left join t_Stock t2 on u1.FDCStockID=t2.FItemID", " And v1.FTranType IN (1,2,10,40,41) ",
-      " And u1.FDCStockID>0 ");
-  sql += billInsert(
-      "Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FSCStockID,-u1.FQty,",
-      " left join t_Stock t2 on u1.FSCStockID=t2.FItemID", " And v1.FTranType IN (24,41) ",
-      " And u1.FSCStockID>0 ");
-  sql += billInsert(
-      "Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FDCStockID,-u1.FQty,",
-      " left join t_Stock t2 on u1.FDCStockID=t2.FItemID", " And v1.FTranType IN (21,29,43) ",
-      " And u1.FDCStockID>0 ");
+  sql +=
+      billInsert("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FDCStockID,u1.FQty,",
+                 " left join t_Stock t2 on u1.FDCStockID=t2.FItemID",
+                 " And v1.FTranType IN (1,2,10,40,41) ", " And u1.FDCStockID>0 ");
+  sql +=
+      billInsert("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FSCStockID,-u1.FQty,",
+                 " left join t_Stock t2 on u1.FSCStockID=t2.FItemID",
+                 " And v1.FTranType IN (24,41) ", " And u1.FSCStockID>0 ");
+  sql +=
+      billInsert("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FDCStockID,-u1.FQty,",
+                 " left join t_Stock t2 on u1.FDCStockID=t2.FItemID",
+                 " And v1.FTranType IN (21,29,43) ", " And u1.FDCStockID>0 ");
   sql += crlf({"Insert Into #TempInventory Select  u1.FItemID,u1.FBatchNo,u1.FStockID,"
                "sum(u1.FBegQty),",
                " u1.FKFPeriod,case isnull(t1.FISKFPeriod,0) when 0 then cast('' as datetime) else "
@@ -100,31 +100,32 @@ QString stockBatch(const QString& start, const QString& nextDay, bool zeroRows) 
          "t9.FNumber,u1.FKFPeriod,u1.FKFDate ,t4.FMeasureUnitID,t4.FNumber  \r\n";
   sql += " Delete From #ReturnInventory Where FBUQty=0 \r\n";
   if (zeroRows)
-    sql += crlf({" Insert Into #ReturnInventory Select t1.FItemID as FItemID,t1.FName "
-                 "FMaterialName,ISNULL(t1.FModel,' ') as  FMaterialModel,t1.FNumber "
-                 "FMaterialNumber,ISNUll(t1.FNote,' ') as  FNote, ",
-                 "t3.FName FBUUnitName,t4.FName FCUUnitName,t1.FQtyDecimal, t1.FPriceDecimal,"
-                 "t4.FMeasureUnitID AS FCUUnitID,t4.FNumber AS FCUUnitCode,0,' ',' ',' ', ' ',' ',"
-                 "0,' ',' ',0,0 ",
-                 " From t_ICItem t1 ",
-                 " left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID",
-                 " left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID", ""}) +
-           filter +
-           "  And t1.FItemID Not IN (Select Distinct FItemID From #ReturnInventory) \r\n";
-  sql += crlf({"Insert Into #ReturnInventory(FItemID,FMaterialNumber,FMaterialName,FBUQty,FCUUQty,"
-               "FKFPeriod,FMaterialModel,FNote,FBatchNo,FStockTypeID,FStockName,FStockNumber,"
-               "FAuxPropName,FKFDate,FMaturityDate) ",
-               "select FItemID,'小计' as FMaterialNumber, '' as FMaterialName,sum(FBUQty) as "
-               "FBUQty,sum(FCUUQty) as FCUUQty,0 as FKFPeriod,''as FMaterialModel,''as FNote,'' "
-               "as FBatchNo,0 as FStockTypeID,'' as FStockName,'' as FStockNumber,'' as "
-               "FAuxPropName,'' as FKFDate,'' as FMaturityDate ",
-               "from #ReturnInventory ", "group by FItemID ",
-               "update #ReturnInventory set FMaterialNumber=t1.FNumber+M.FMaterialNumber ",
-               "from #ReturnInventory M inner join t_ICItem t1 on M.FItemID=t1.FItemID ",
-               "where M.FMaterialNumber='小计' ", ""});
-  sql += " Select R.* From #ReturnInventory R inner join t_ICItem t1 on R.FItemID=t1.FItemID  "
-         "Order By t1.FNumber, case when charIndex('小计',FMaterialNumber)>0 then 1 else 0 end "
-         ",FStockNumber,FBatchNo \r\n";
+    sql +=
+        crlf({" Insert Into #ReturnInventory Select t1.FItemID as FItemID,t1.FName "
+              "FMaterialName,ISNULL(t1.FModel,' ') as  FMaterialModel,t1.FNumber "
+              "FMaterialNumber,ISNUll(t1.FNote,' ') as  FNote, ",
+              "t3.FName FBUUnitName,t4.FName FCUUnitName,t1.FQtyDecimal, t1.FPriceDecimal,"
+              "t4.FMeasureUnitID AS FCUUnitID,t4.FNumber AS FCUUnitCode,0,' ',' ',' ', ' ',' ',"
+              "0,' ',' ',0,0 ",
+              " From t_ICItem t1 ", " left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID",
+              " left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID", ""}) +
+        filter + "  And t1.FItemID Not IN (Select Distinct FItemID From #ReturnInventory) \r\n";
+  sql +=
+      crlf({"Insert Into #ReturnInventory(FItemID,FMaterialNumber,FMaterialName,FBUQty,FCUUQty,"
+            "FKFPeriod,FMaterialModel,FNote,FBatchNo,FStockTypeID,FStockName,FStockNumber,"
+            "FAuxPropName,FKFDate,FMaturityDate) ",
+            "select FItemID,'小计' as FMaterialNumber, '' as FMaterialName,sum(FBUQty) as "
+            "FBUQty,sum(FCUUQty) as FCUUQty,0 as FKFPeriod,''as FMaterialModel,''as FNote,'' "
+            "as FBatchNo,0 as FStockTypeID,'' as FStockName,'' as FStockNumber,'' as "
+            "FAuxPropName,'' as FKFDate,'' as FMaturityDate ",
+            "from #ReturnInventory ", "group by FItemID ",
+            "update #ReturnInventory set FMaterialNumber=t1.FNumber+M.FMaterialNumber ",
+            "from #ReturnInventory M inner join t_ICItem t1 on M.FItemID=t1.FItemID ",
+            "where M.FMaterialNumber='小计' ", ""});
+  sql +=
+      " Select R.* From #ReturnInventory R inner join t_ICItem t1 on R.FItemID=t1.FItemID  "
+      "Order By t1.FNumber, case when charIndex('小计',FMaterialNumber)>0 then 1 else 0 end "
+      ",FStockNumber,FBatchNo \r\n";
   sql += "Drop Table #TempInventory \r\nDrop Table #ReturnInventory";
   return sql;
 }
@@ -136,18 +137,21 @@ std::string handStatement(const QString& start, const QString& nextDay) {
   std::string bills =
       " FROM ICStockBill v1 JOIN ICStockBillEntry u1 ON u1.FInterID=v1.FInterID"
       " JOIN t_ICItem i ON i.FItemID=u1.FItemID AND i.FDeleted=0"
-      " WHERE v1.FStatus>0 AND v1.FCancellation=0 AND u1.FQty<>0 AND v1.FDate>='" + s +
-      "' AND v1.FDate<'" + e + "'";
+      " WHERE v1.FStatus>0 AND v1.FCancellation=0 AND u1.FQty<>0 AND v1.FDate>='" +
+      s + "' AND v1.FDate<'" + e + "'";
   return "SELECT t1.FItemID, t1.FNumber, t2.FNumber, m.FBatchNo, t9.FName, m.FKFPeriod, "
          "m.FKFDate, sum(m.q) AS FBUQty, sum(m.q / t4.FCoefficient) AS FCUUQty FROM ("
          " SELECT u1.FItemID, u1.FBatchNo, u1.FDCStockID AS s, u1.FQty AS q, u1.FKFPeriod, "
-         "u1.FKFDate, u1.FAuxPropID" + bills +
+         "u1.FKFDate, u1.FAuxPropID" +
+         bills +
          " AND v1.FTranType IN (1,2,10,40,41) AND u1.FDCStockID>0"
          " UNION ALL SELECT u1.FItemID, u1.FBatchNo, u1.FSCStockID, -u1.FQty, u1.FKFPeriod, "
-         "u1.FKFDate, u1.FAuxPropID" + bills +
+         "u1.FKFDate, u1.FAuxPropID" +
+         bills +
          " AND v1.FTranType IN (24,41) AND u1.FSCStockID>0"
          " UNION ALL SELECT u1.FItemID, u1.FBatchNo, u1.FDCStockID, -u1.FQty, u1.FKFPeriod, "
-         "u1.FKFDate, u1.FAuxPropID" + bills +
+         "u1.FKFDate, u1.FAuxPropID" +
+         bills +
          " AND v1.FTranType IN (21,29,43) AND u1.FDCStockID>0"
          " UNION ALL SELECT b.FItemID, b.FBatchNo, b.FStockID, b.FBegQty, b.FKFPeriod, b.FKFDate, "
          "b.FAuxPropID FROM ICInvBal b JOIN t_ICItem i ON i.FItemID=b.FItemID AND i.FDeleted=0"
@@ -216,10 +220,14 @@ int main(int argc, char** argv) {
   QString date;
   int runs = 3;
   for (int i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--db") path = args[i + 1];
-    else if (args[i] == "--bill-entries") entries = args[i + 1].toInt();
-    else if (args[i] == "--date") date = args[i + 1];
-    else if (args[i] == "--runs") runs = std::max(1, args[i + 1].toInt());
+    if (args[i] == "--db")
+      path = args[i + 1];
+    else if (args[i] == "--bill-entries")
+      entries = args[i + 1].toInt();
+    else if (args[i] == "--date")
+      date = args[i + 1];
+    else if (args[i] == "--runs")
+      runs = std::max(1, args[i + 1].toInt());
   }
   try {
     if (!QFile::exists(path)) {
@@ -249,9 +257,10 @@ int main(int argc, char** argv) {
 
     int cacheIndex = args.indexOf("--cache-kib");
     if (cacheIndex >= 0 && cacheIndex + 1 < args.size())
-      sqlite3_exec(raw->handle(),
-                   QStringLiteral("PRAGMA cache_size = -%1").arg(args[cacheIndex + 1]).toUtf8().constData(),
-                   nullptr, nullptr, nullptr);
+      sqlite3_exec(
+          raw->handle(),
+          QStringLiteral("PRAGMA cache_size = -%1").arg(args[cacheIndex + 1]).toUtf8().constData(),
+          nullptr, nullptr, nullptr);
     if (args.contains("--steps")) {
       // Where the batch spends its time, statement by statement.
       for (const auto& step : raw->Translate(stockBatch(start, nextDay, false))) {
@@ -330,29 +339,38 @@ int main(int argc, char** argv) {
       connection.Execute(sql);
       return timer.nsecsElapsed() / 1e6;
     };
-    QString prefix = scalar(connection, "Select left(FNumber, 4) From t_ICItem Where FItemID = "
-                                        "(Select min(FItemID) From t_ICItem)");
-    double likeRange = time("Select count(*) From ICStockBillEntry u1 inner join t_ICItem t1 on "
-                            "t1.FItemID=u1.FItemID Where t1.FNumber Like '" + prefix + "%'");
-    double likeScan = time("Select count(*) From ICStockBillEntry u1 inner join t_ICItem t1 on "
-                           "t1.FItemID=u1.FItemID Where t1.FNumber+'' Like '" + prefix + "%'");
+    QString prefix = scalar(connection,
+                            "Select left(FNumber, 4) From t_ICItem Where FItemID = "
+                            "(Select min(FItemID) From t_ICItem)");
+    double likeRange = time(
+        "Select count(*) From ICStockBillEntry u1 inner join t_ICItem t1 on "
+        "t1.FItemID=u1.FItemID Where t1.FNumber Like '" +
+        prefix + "%'");
+    double likeScan = time(
+        "Select count(*) From ICStockBillEntry u1 inner join t_ICItem t1 on "
+        "t1.FItemID=u1.FItemID Where t1.FNumber+'' Like '" +
+        prefix + "%'");
 
     std::printf("\ntranslation of the largest stock batch (%lld chars): %.3f ms\n",
                 static_cast<long long>(largest.size()), translateMs);
-    std::printf("root stock batch, dated, all three expansions: %.1f ms wall, %.1f ms CPU (%d rows "
-                "with subtotals)\n",
-                batchMs, batchCpu, batchRows);
-    std::printf("hand-written single SQLite statement:          %.1f ms wall, %.1f ms CPU (%d "
-                "detail rows)\n",
-                handMs, handCpu, handRows);
+    std::printf(
+        "root stock batch, dated, all three expansions: %.1f ms wall, %.1f ms CPU (%d rows "
+        "with subtotals)\n",
+        batchMs, batchCpu, batchRows);
+    std::printf(
+        "hand-written single SQLite statement:          %.1f ms wall, %.1f ms CPU (%d "
+        "detail rows)\n",
+        handMs, handCpu, handRows);
     std::printf("ratio batch / hand statement: %.2f wall, %.2f CPU  (target <= 2)\n",
                 batchMs / handMs, batchCpu / handCpu);
-    std::printf("translation / execution: %.3f %%  (target < 1 %%)\n", 100.0 * translateMs / batchMs);
+    std::printf("translation / execution: %.3f %%  (target < 1 %%)\n",
+                100.0 * translateMs / batchMs);
     std::printf("materialisation: %d rows x 6 fields in %.1f ms = %.0f rows/s\n", bigRows, bigMs,
                 bigRows / (bigMs / 1000.0));
-    std::printf("prefix LIKE '%s%%' over the bill entries: %.1f ms with the index range, %.1f ms "
-                "matcher only\n",
-                qPrintable(prefix), likeRange, likeScan);
+    std::printf(
+        "prefix LIKE '%s%%' over the bill entries: %.1f ms with the index range, %.1f ms "
+        "matcher only\n",
+        qPrintable(prefix), likeRange, likeScan);
     long hwm = peakKiB();
     std::printf("peak memory (VmHWM): %.1f MiB  (target < 1024 MiB)\n", hwm / 1024.0);
   } catch (const tsq::DbError& e) {

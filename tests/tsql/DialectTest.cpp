@@ -46,7 +46,8 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "Select t1.FNumber+'小计' as a, t1.FQtyDecimal+1 as b From t_ICItem t1 Where t1.FItemID=1",
        {"1.01.001小计|3"}},
       {"datetime plus a number adds days",
-       "Select Convert(datetime,'2024-01-30')+3 as a, Convert(datetime,u1.FKFDate)+u1.FKFPeriod as b "
+       "Select Convert(datetime,'2024-01-30')+3 as a, Convert(datetime,u1.FKFDate)+u1.FKFPeriod as "
+       "b "
        "From ICStockBillEntry u1 Where u1.FInterID=100 And u1.FItemID=2",
        {"2024-02-02 00:00:00|2024-05-29 00:00:00"}},
       {"cast of an empty text to datetime is the base date",
@@ -57,7 +58,8 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "case when 1=0 then 5 else ' ' end as b",
        {"1900-01-01 00:00:00|0"}},
       {"ISNULL keeps the first argument's type",
-       "Select ISNull(t1.FModel,' ') as m, ISNULL(t1.FNote,'none') as n, ISNUll(t1.FKFPeriod,' ') as p "
+       "Select ISNull(t1.FModel,' ') as m, ISNULL(t1.FNote,'none') as n, ISNUll(t1.FKFPeriod,' ') "
+       "as p "
        "From t_ICItem t1 Where t1.FItemID=2",
        {" |n|180"}},
       {"ISNULL of a NULL datetime with '' is the base date",
@@ -65,9 +67,11 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        {"1900-01-01 00:00:00"}},
       {"datetime stored in a character column takes style 0",
        "Create Table #T( [d] [varchar] (255) NOT NULL )\n"
-       "Insert Into #T Select ISNULL(u1.FKFDate,'') From ICStockBillEntry u1 Where u1.FInterID=102\n"
+       "Insert Into #T Select ISNULL(u1.FKFDate,'') From ICStockBillEntry u1 Where "
+       "u1.FInterID=102\n"
        "Insert Into #T Select cast('' as datetime)\n"
-       "Select d, isdate(d) as ok, Convert(datetime,d) as back From #T Order By back\nDrop Table #T",
+       "Select d, isdate(d) as ok, Convert(datetime,d) as back From #T Order By back\nDrop Table "
+       "#T",
        {"Jan  1 1900 12:00AM|1|1900-01-01 00:00:00", "Dec  1 2023 12:00AM|1|2023-12-01 00:00:00"}},
       {"CONVERT styles of a datetime",
        "Select Convert(varchar(30), Convert(datetime,'2024-03-07 13:05:00'), 0) as a, "
@@ -75,7 +79,8 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "Convert(varchar(8), Convert(datetime,'2024-03-07'), 112) as c",
        {"Mar  7 2024  1:05PM|2024-03-07|20240307"}},
       {"CharIndex is 1-based and case-insensitive",
-       "Select CharIndex('小计','1.01小计') as a, charIndex('B','abc') as b, CHARINDEX('z','abc') as c",
+       "Select CharIndex('小计','1.01小计') as a, charIndex('B','abc') as b, CHARINDEX('z','abc') "
+       "as c",
        {"5|2|0"}},
       {"isdate",
        "Select isdate('2024-02-29') as a, isdate('2023-02-29') as b, isdate('') as c, "
@@ -91,9 +96,11 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "(Select count(*) From t_ICItem Where FName='bolt' And FNumber<>'1.02.001 ') as c",
        {"1|1|0"}},
       {"text ordering ignores case",
-       "Select FName From t_ICItem Where FItemID in (3,4) Order By FName desc", {"Idle", "Bolt"}},
+       "Select FName From t_ICItem Where FItemID in (3,4) Order By FName desc",
+       {"Idle", "Bolt"}},
       {"LIKE with %, _ and classes, any case",
-       "Select FNumber From t_ICItem Where FName Like '[a-c]O_T' Or FModel Like 'm%' Order By FNumber",
+       "Select FNumber From t_ICItem Where FName Like '[a-c]O_T' Or FModel Like 'm%' Order By "
+       "FNumber",
        {"1.01.001", "1.02.001"}},
       {"LIKE with a negated class and a value with trailing blanks",
        "Select count(*) as n From ICStockBillEntry Where FBatchNo Like 'b[^2]' And FItemID=1",
@@ -148,7 +155,8 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "/* header */ Select [FName] -- name\n From [t_ICItem] Where [FItemID] = 4",
        {"Idle"}},
       {"integer division and decimal division",
-       "Select 7/2 as a, 7.0/2 as b, 1/3.0*3 as c", {"3|3.5|1"}},
+       "Select 7/2 as a, 7.0/2 as b, 1/3.0*3 as c",
+       {"3|3.5|1"}},
       {"decimal columns holding whole numbers still divide as decimals",
        "Create Table #T( [q] [decimal](28, 10) NOT NULL , [n] [int] NOT NULL )\n"
        "Insert Into #T Select 5, 12\nSelect q/n as a, n/5 as b From #T\nDrop Table #T",
@@ -203,8 +211,7 @@ TEST_F(DialectTest, BadBatchesFailClearlyAndLeaveTheConnectionUsable) {
       fixture.connection().Execute(QString::fromUtf8(c.batch));
       ADD_FAILURE() << "no error";
     } catch (const DbError& e) {
-      EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message)))
-          << e.message().toStdString();
+      EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
     }
     EXPECT_EQ(Rows(fixture.connection().Execute("Select 1 as one")), QStringList{"1"});
   }
@@ -239,9 +246,10 @@ TEST_F(DialectTest, SyntaxErrorAnywhereRunsNothing) {
   EXPECT_THROW(fixture.connection().Execute(
                    "Create Table #T( [a] [int] NOT NULL )\nInsert Into #T Select 1\nSelect From"),
                DbError);
-  EXPECT_EQ(Rows(fixture.connection().Execute(
-                "Create Table #T( [a] [int] NOT NULL )\nSelect count(*) as n From #T\nDrop Table #T")),
-            QStringList{"0"});
+  EXPECT_EQ(
+      Rows(fixture.connection().Execute(
+          "Create Table #T( [a] [int] NOT NULL )\nSelect count(*) as n From #T\nDrop Table #T")),
+      QStringList{"0"});
 }
 
 TEST_F(DialectTest, TemporaryTablesAreConnectionPrivate) {
@@ -270,7 +278,8 @@ TEST_F(DialectTest, FieldTypesFollowTheColumns) {
       "Select u1.FItemID, FName, FQty = sum(u1.FQty), max(v1.FDate) as FLast, "
       "case when 1=1 then Convert(datetime,'2024-01-01') else NULL end as FWhen "
       "From ICStockBillEntry u1 inner join ICStockBill v1 on v1.FInterID=u1.FInterID "
-      "inner join t_ICItem t1 on t1.FItemID=u1.FItemID Where u1.FItemID=1 Group By u1.FItemID, FName");
+      "inner join t_ICItem t1 on t1.FItemID=u1.FItemID Where u1.FItemID=1 Group By u1.FItemID, "
+      "FName");
   ASSERT_NE(rs, nullptr);
   ASSERT_EQ(rs->FieldCount(), 5);
   EXPECT_EQ(rs->Field(0).type, FieldType::Integer);

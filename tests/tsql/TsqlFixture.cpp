@@ -1,8 +1,8 @@
 #include "TsqlFixture.h"
 
+#include <sqlite3.h>
 #include <QFile>
 #include <QSet>
-#include <sqlite3.h>
 #include <stdexcept>
 
 #include "base/Variant.h"
@@ -32,8 +32,7 @@ const std::vector<BillLine>& FixtureBills() {
       {106, 1, "2024-01-04 00:00:00", 1, 1, 3, "", 10, 0, 50, nullptr, 0, 0, nullptr},
       {107, 10, "2023-12-31 00:00:00", 1, 0, 3, "", 10, 0, 7, nullptr, 0, 0, nullptr},
       // an expired receipt of material 3 (expiry before the cut-off)
-      {108, 1, "2024-01-02 00:00:00", 1, 0, 3, "", 10, 0, 3, nullptr, 0, 0,
-       "2024-01-03 00:00:00"},
+      {108, 1, "2024-01-02 00:00:00", 1, 0, 3, "", 10, 0, 3, nullptr, 0, 0, "2024-01-03 00:00:00"},
   };
   return bills;
 }
@@ -59,9 +58,11 @@ const std::vector<OrderLine>& FixtureOrders() {
 }
 
 const std::vector<InventoryLine>& FixtureInventory() {
-  static const std::vector<InventoryLine> lines = {
-      {1, 10, "B1", 0, 7.6}, {1, 11, "B1", 0, 7.5}, {1, 10, "B1", 5, 0.2}, {3, 11, "", 0, 3},
-      {2, 10, "", 0, 0}};
+  static const std::vector<InventoryLine> lines = {{1, 10, "B1", 0, 7.6},
+                                                   {1, 11, "B1", 0, 7.5},
+                                                   {1, 10, "B1", 5, 0.2},
+                                                   {3, 11, "", 0, 3},
+                                                   {2, 10, "", 0, 0}};
   return lines;
 }
 

@@ -1,8 +1,8 @@
 #include "db/sqlite/SqliteBackend.h"
 
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QHash>
-#include <sqlite3.h>
 
 #include "base/Variant.h"
 #include "db/DbError.h"
@@ -63,7 +63,8 @@ class ConnectionSchema : public tsql::SchemaSource {
     if (pkColumns == 1) columns[pkIndex].key = true;
     // One-column unique indexes on NOT NULL columns identify rows as well.
     const char* unique =
-        "SELECT min(ii.name), count(*) FROM pragma_index_list(?1) il, pragma_index_info(il.name) ii "
+        "SELECT min(ii.name), count(*) FROM pragma_index_list(?1) il, pragma_index_info(il.name) "
+        "ii "
         "WHERE il.\"unique\" = 1 AND il.partial = 0 GROUP BY il.name";
     if (sqlite3_prepare_v2(db_, unique, -1, &stmt, nullptr) == SQLITE_OK) {
       sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
@@ -99,10 +100,14 @@ class ConnectionSchema : public tsql::SchemaSource {
 
 FieldType fieldTypeOf(tsql::SqlType t) {
   switch (t) {
-    case tsql::SqlType::Int: return FieldType::Integer;
-    case tsql::SqlType::Number: return FieldType::Number;
-    case tsql::SqlType::DateTime: return FieldType::Date;
-    default: return FieldType::Text;
+    case tsql::SqlType::Int:
+      return FieldType::Integer;
+    case tsql::SqlType::Number:
+      return FieldType::Number;
+    case tsql::SqlType::DateTime:
+      return FieldType::Date;
+    default:
+      return FieldType::Text;
   }
 }
 
@@ -123,9 +128,14 @@ RecordsetPtr materialise(sqlite3* db, sqlite3_stmt* stmt, int firstStep,
     }
     if ((t == tsql::SqlType::Unknown || t == tsql::SqlType::Null) && firstStep == SQLITE_ROW) {
       switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER: t = tsql::SqlType::Int; break;
-        case SQLITE_FLOAT: t = tsql::SqlType::Number; break;
-        default: t = tsql::SqlType::Text;
+        case SQLITE_INTEGER:
+          t = tsql::SqlType::Int;
+          break;
+        case SQLITE_FLOAT:
+          t = tsql::SqlType::Number;
+          break;
+        default:
+          t = tsql::SqlType::Text;
       }
     }
     fields[i].type = fieldTypeOf(t);
@@ -227,17 +237,16 @@ void SqliteBackend::dropTemporaryTables() {
   if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   QStringList names;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1,
-                         &stmt, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "SELECT name FROM temp.sqlite_master WHERE type = 'table'", -1, &stmt,
+                         nullptr) == SQLITE_OK) {
     while (sqlite3_step(stmt) == SQLITE_ROW)
       names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
   }
   sqlite3_finalize(stmt);
   for (const QString& name : names) {
     if (!name.startsWith('#')) continue;
-    QByteArray sql = QStringLiteral("DROP TABLE IF EXISTS temp.%1")
-                         .arg(tsql::SqliteTableName(name))
-                         .toUtf8();
+    QByteArray sql =
+        QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(tsql::SqliteTableName(name)).toUtf8();
     sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr);
   }
 }

@@ -1,16 +1,16 @@
 #include "db/sqlite/SqliteDialect.h"
 
+#include <sqlite3.h>
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <charconv>
-#include <memory>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <sqlite3.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,15 +132,18 @@ struct LikePattern {
 
   bool single(const Element& e, char32_t c) const {
     switch (e.kind) {
-      case Literal: return e.c == c;
-      case One: return true;
+      case Literal:
+        return e.c == c;
+      case One:
+        return true;
       case Class: {
         bool in = false;
         for (auto [lo, hi] : e.ranges)
           if (c >= lo && c <= hi) in = true;
         return in != e.negated;
       }
-      case Many: return false;
+      case Many:
+        return false;
     }
     return false;
   }
@@ -241,7 +244,8 @@ void charindexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
     return;
   }
-  std::u32string needle = foldedCodePoints(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+  std::u32string needle =
+      foldedCodePoints(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
   std::u32string hay = foldedCodePoints(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
   sqlite3_int64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
   if (start < 1) start = 1;
@@ -260,8 +264,9 @@ void leftRight(sqlite3_context* ctx, sqlite3_value** argv, bool left) {
   }
   sqlite3_int64 n = sqlite3_value_int64(argv[1]);
   if (n < 0) {
-    sqlite3_result_error(ctx, left ? "Invalid length parameter passed to the left function"
-                                   : "Invalid length parameter passed to the right function",
+    sqlite3_result_error(ctx,
+                         left ? "Invalid length parameter passed to the left function"
+                              : "Invalid length parameter passed to the right function",
                          -1);
     return;
   }
@@ -502,7 +507,8 @@ void adddaysFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   double total = (s.date.toJulianDay() - kBaseDate.toJulianDay()) + s.msec / 86400000.0 + days;
   Stamp r;
   if (!fromDays(total, r))
-    return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow", -1);
+    return sqlite3_result_error(ctx, "Adding a value to a 'datetime' column caused an overflow",
+                                -1);
   resultStamp(ctx, r);
 }
 
@@ -513,16 +519,26 @@ void dateaddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string part(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
   qint64 n = static_cast<qint64>(sqlite3_value_double(argv[1]));  // truncated like int
   qint64 msec = 0;
-  if (part == "yy") s.date = s.date.addYears(n);
-  else if (part == "qq") s.date = s.date.addMonths(n * 3);
-  else if (part == "mm") s.date = s.date.addMonths(n);
-  else if (part == "dd" || part == "dy") s.date = s.date.addDays(n);
-  else if (part == "wk") s.date = s.date.addDays(n * 7);
-  else if (part == "hh") msec = n * 3600000;
-  else if (part == "mi") msec = n * 60000;
-  else if (part == "ss") msec = n * 1000;
-  else if (part == "ms") msec = n;
-  else return sqlite3_result_error(ctx, "Unsupported date part in DATEADD", -1);
+  if (part == "yy")
+    s.date = s.date.addYears(n);
+  else if (part == "qq")
+    s.date = s.date.addMonths(n * 3);
+  else if (part == "mm")
+    s.date = s.date.addMonths(n);
+  else if (part == "dd" || part == "dy")
+    s.date = s.date.addDays(n);
+  else if (part == "wk")
+    s.date = s.date.addDays(n * 7);
+  else if (part == "hh")
+    msec = n * 3600000;
+  else if (part == "mi")
+    msec = n * 60000;
+  else if (part == "ss")
+    msec = n * 1000;
+  else if (part == "ms")
+    msec = n;
+  else
+    return sqlite3_result_error(ctx, "Unsupported date part in DATEADD", -1);
   if (msec) {
     qint64 total = s.msec + msec;
     qint64 days = total >= 0 ? total / 86400000 : -((-total + 86399999) / 86400000);
@@ -538,16 +554,27 @@ void datediffFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   std::string part(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
   qint64 days = b.date.toJulianDay() - a.date.toJulianDay();
   qint64 r;
-  if (part == "yy") r = b.date.year() - a.date.year();
-  else if (part == "qq") r = (b.date.year() * 4 + (b.date.month() - 1) / 3) - (a.date.year() * 4 + (a.date.month() - 1) / 3);
-  else if (part == "mm") r = (b.date.year() * 12 + b.date.month()) - (a.date.year() * 12 + a.date.month());
-  else if (part == "dd" || part == "dy") r = days;
-  else if (part == "wk") r = (b.date.toJulianDay() + 1) / 7 - (a.date.toJulianDay() + 1) / 7;
-  else if (part == "hh") r = days * 24 + b.msec / 3600000 - a.msec / 3600000;
-  else if (part == "mi") r = days * 1440 + b.msec / 60000 - a.msec / 60000;
-  else if (part == "ss") r = days * 86400 + b.msec / 1000 - a.msec / 1000;
-  else if (part == "ms") r = days * 86400000 + b.msec - a.msec;
-  else return sqlite3_result_error(ctx, "Unsupported date part in DATEDIFF", -1);
+  if (part == "yy")
+    r = b.date.year() - a.date.year();
+  else if (part == "qq")
+    r = (b.date.year() * 4 + (b.date.month() - 1) / 3) -
+        (a.date.year() * 4 + (a.date.month() - 1) / 3);
+  else if (part == "mm")
+    r = (b.date.year() * 12 + b.date.month()) - (a.date.year() * 12 + a.date.month());
+  else if (part == "dd" || part == "dy")
+    r = days;
+  else if (part == "wk")
+    r = (b.date.toJulianDay() + 1) / 7 - (a.date.toJulianDay() + 1) / 7;
+  else if (part == "hh")
+    r = days * 24 + b.msec / 3600000 - a.msec / 3600000;
+  else if (part == "mi")
+    r = days * 1440 + b.msec / 60000 - a.msec / 60000;
+  else if (part == "ss")
+    r = days * 86400 + b.msec / 1000 - a.msec / 1000;
+  else if (part == "ms")
+    r = days * 86400000 + b.msec - a.msec;
+  else
+    return sqlite3_result_error(ctx, "Unsupported date part in DATEDIFF", -1);
   sqlite3_result_int64(ctx, r);
 }
 
@@ -556,18 +583,30 @@ void datepartFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (!stampArg(ctx, argv[1], s)) return;
   std::string part(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
   qint64 r;
-  if (part == "yy") r = s.date.year();
-  else if (part == "qq") r = (s.date.month() - 1) / 3 + 1;
-  else if (part == "mm") r = s.date.month();
-  else if (part == "dd") r = s.date.day();
-  else if (part == "dy") r = s.date.dayOfYear();
-  else if (part == "dw") r = s.date.dayOfWeek() % 7 + 1;  // Sunday is 1
-  else if (part == "wk") r = (s.date.dayOfYear() + QDate(s.date.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1;
-  else if (part == "hh") r = s.msec / 3600000;
-  else if (part == "mi") r = s.msec / 60000 % 60;
-  else if (part == "ss") r = s.msec / 1000 % 60;
-  else if (part == "ms") r = s.msec % 1000;
-  else return sqlite3_result_error(ctx, "Unsupported date part in DATEPART", -1);
+  if (part == "yy")
+    r = s.date.year();
+  else if (part == "qq")
+    r = (s.date.month() - 1) / 3 + 1;
+  else if (part == "mm")
+    r = s.date.month();
+  else if (part == "dd")
+    r = s.date.day();
+  else if (part == "dy")
+    r = s.date.dayOfYear();
+  else if (part == "dw")
+    r = s.date.dayOfWeek() % 7 + 1;  // Sunday is 1
+  else if (part == "wk")
+    r = (s.date.dayOfYear() + QDate(s.date.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1;
+  else if (part == "hh")
+    r = s.msec / 3600000;
+  else if (part == "mi")
+    r = s.msec / 60000 % 60;
+  else if (part == "ss")
+    r = s.msec / 1000 % 60;
+  else if (part == "ms")
+    r = s.msec % 1000;
+  else
+    return sqlite3_result_error(ctx, "Unsupported date part in DATEPART", -1);
   sqlite3_result_int64(ctx, r);
 }
 
@@ -580,7 +619,8 @@ void getdateFunction(sqlite3_context* ctx, int, sqlite3_value**) {
 void daysFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Stamp s;
   if (!stampArg(ctx, argv[0], s)) return;
-  sqlite3_result_double(ctx, (s.date.toJulianDay() - kBaseDate.toJulianDay()) + s.msec / 86400000.0);
+  sqlite3_result_double(ctx,
+                        (s.date.toJulianDay() - kBaseDate.toJulianDay()) + s.msec / 86400000.0);
 }
 
 // ---- numbers -------------------------------------------------------------------------
@@ -646,7 +686,8 @@ bool toFixed(double v, Fixed& out) {
 
 double fromFixed(Fixed v) {
   bool negative = v < 0;
-  unsigned __int128 u = negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
+  unsigned __int128 u =
+      negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
   char digits[64];
   int n = 0;
   do {
@@ -693,7 +734,9 @@ void exactAddSub(sqlite3_context* ctx, sqlite3_value** argv, bool subtract) {
   double x = sqlite3_value_double(argv[0]), y = sqlite3_value_double(argv[1]);
   sqlite3_result_double(ctx, subtract ? x - y : x + y);
 }
-void daddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { exactAddSub(ctx, argv, false); }
+void daddFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  exactAddSub(ctx, argv, false);
+}
 void dsubFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { exactAddSub(ctx, argv, true); }
 
 // tsql_div(a, b [, decimal]): SQL Server raises an error on a zero divisor (SQLite would
@@ -739,9 +782,12 @@ void roundFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-    case SQLITE_FLOAT: return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(sqlite3_value_double(argv[0])));
+    case SQLITE_NULL:
+      return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+      return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    case SQLITE_FLOAT:
+      return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(sqlite3_value_double(argv[0])));
     default: {
       QString text = textOf(argv[0]);
       auto v = tsql::ParseSqlInt(text);
@@ -757,14 +803,18 @@ void intFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void numFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
-    case SQLITE_INTEGER: return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
-    case SQLITE_FLOAT: return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+    case SQLITE_NULL:
+      return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+      return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    case SQLITE_FLOAT:
+      return sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
     default: {
       QString text = textOf(argv[0]);
       auto v = tsql::ParseSqlNumber(text);
       if (!v) {
-        std::string msg = "Error converting data type varchar to numeric ('" + text.toStdString() + "')";
+        std::string msg =
+            "Error converting data type varchar to numeric ('" + text.toStdString() + "')";
         return sqlite3_result_error(ctx, msg.c_str(), -1);
       }
       sqlite3_result_double(ctx, *v);
@@ -779,8 +829,10 @@ void addFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   int ta = sqlite3_value_type(argv[0]);
   int tb = sqlite3_value_type(argv[1]);
   if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
-    std::string s(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
-    s.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+    std::string s(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                  sqlite3_value_bytes(argv[0]));
+    s.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+             sqlite3_value_bytes(argv[1]));
     return resultText(ctx, s);
   }
   sqlite3_value* converted[2] = {argv[0], argv[1]};
@@ -822,7 +874,8 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv, int sign) {
   if (type == SQLITE_INTEGER) {
     sqlite3_int64 v = sqlite3_value_int64(argv[0]);
     sqlite3_int64 r;
-    if (sign > 0 ? __builtin_add_overflow(s->integer, v, &r) : __builtin_sub_overflow(s->integer, v, &r))
+    if (sign > 0 ? __builtin_add_overflow(s->integer, v, &r)
+                 : __builtin_sub_overflow(s->integer, v, &r))
       s->overflow = true;
     else
       s->integer = r;
@@ -834,17 +887,25 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv, int sign) {
   s->reals += sign;
   s->approx += sign * d;
   Fixed f;
-  if (toFixed(d, f)) addFixed(*s, sign * f);
-  else s->inexact += sign;
+  if (toFixed(d, f))
+    addFixed(*s, sign * f);
+  else
+    s->inexact += sign;
 }
-void sumStepForward(sqlite3_context* ctx, int argc, sqlite3_value** argv) { sumStep(ctx, argc, argv, 1); }
-void sumInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv) { sumStep(ctx, argc, argv, -1); }
+void sumStepForward(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  sumStep(ctx, argc, argv, 1);
+}
+void sumInverse(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  sumStep(ctx, argc, argv, -1);
+}
 
 void sumResult(sqlite3_context* ctx) {
   auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
   if (!s || s->count == 0) return sqlite3_result_null(ctx);
   if (s->reals == 0) {
-    if (s->overflow) return sqlite3_result_error(ctx, "Arithmetic overflow error converting expression to data type int", -1);
+    if (s->overflow)
+      return sqlite3_result_error(
+          ctx, "Arithmetic overflow error converting expression to data type int", -1);
     return sqlite3_result_int64(ctx, s->integer);
   }
   if (s->inexact) return sqlite3_result_double(ctx, s->approx);
@@ -863,19 +924,33 @@ void RegisterTsqlDialect(sqlite3* db) {
     bool deterministic;
   };
   const Scalar scalars[] = {
-      {"tsql_like", 2, likeFunction, true},         {"tsql_like", 3, likeFunction, true},
-      {"tsql_charindex", 2, charindexFunction, true}, {"tsql_charindex", 3, charindexFunction, true},
-      {"tsql_left", 2, leftFunction, true},         {"tsql_right", 2, rightFunction, true},
-      {"tsql_substring", 3, substringFunction, true}, {"tsql_upper", 1, upperFunction, true},
-      {"tsql_lower", 1, lowerFunction, true},       {"tsql_replace", 3, replaceFunction, true},
-      {"tsql_datetime", 1, datetimeFunction, true}, {"tsql_isdate", 1, isdateFunction, true},
-      {"tsql_datetext", 1, datetextFunction, true}, {"tsql_datetext", 2, datetextFunction, true},
-      {"tsql_adddays", 2, adddaysFunction, true},   {"tsql_dateadd", 3, dateaddFunction, true},
-      {"tsql_datediff", 3, datediffFunction, true}, {"tsql_datepart", 2, datepartFunction, true},
-      {"tsql_getdate", 0, getdateFunction, false},  {"tsql_days", 1, daysFunction, true},
-      {"tsql_dadd", 2, daddFunction, true},         {"tsql_dsub", 2, dsubFunction, true},
-      {"tsql_div", 2, divFunction, true},           {"tsql_div", 3, divFunction, true},           {"tsql_round", 2, roundFunction, true},
-      {"tsql_int", 1, intFunction, true},           {"tsql_num", 1, numFunction, true},
+      {"tsql_like", 2, likeFunction, true},
+      {"tsql_like", 3, likeFunction, true},
+      {"tsql_charindex", 2, charindexFunction, true},
+      {"tsql_charindex", 3, charindexFunction, true},
+      {"tsql_left", 2, leftFunction, true},
+      {"tsql_right", 2, rightFunction, true},
+      {"tsql_substring", 3, substringFunction, true},
+      {"tsql_upper", 1, upperFunction, true},
+      {"tsql_lower", 1, lowerFunction, true},
+      {"tsql_replace", 3, replaceFunction, true},
+      {"tsql_datetime", 1, datetimeFunction, true},
+      {"tsql_isdate", 1, isdateFunction, true},
+      {"tsql_datetext", 1, datetextFunction, true},
+      {"tsql_datetext", 2, datetextFunction, true},
+      {"tsql_adddays", 2, adddaysFunction, true},
+      {"tsql_dateadd", 3, dateaddFunction, true},
+      {"tsql_datediff", 3, datediffFunction, true},
+      {"tsql_datepart", 2, datepartFunction, true},
+      {"tsql_getdate", 0, getdateFunction, false},
+      {"tsql_days", 1, daysFunction, true},
+      {"tsql_dadd", 2, daddFunction, true},
+      {"tsql_dsub", 2, dsubFunction, true},
+      {"tsql_div", 2, divFunction, true},
+      {"tsql_div", 3, divFunction, true},
+      {"tsql_round", 2, roundFunction, true},
+      {"tsql_int", 1, intFunction, true},
+      {"tsql_num", 1, numFunction, true},
       {"tsql_add", 2, addFunction, true},
   };
   for (const Scalar& s : scalars)

@@ -27,8 +27,8 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 struct Expr {
   enum class Kind {
-    Number,    // text
-    String,    // text = value
+    Number,  // text
+    String,  // text = value
     Null,
     Column,    // qualifier (may be empty), text = name
     Star,      // qualifier (may be empty)
@@ -106,8 +106,8 @@ struct Statement {
   std::shared_ptr<Select> select;  // Select, Insert ... Select, and the FROM/WHERE of Update
   QString table;                   // Insert, Update (as written), Delete, Create, Drop
   Token tableAt;
-  std::vector<QString> columns;            // Insert column list
-  std::vector<std::vector<ExprPtr>> rows;  // Insert ... Values
+  std::vector<QString> columns;                          // Insert column list
+  std::vector<std::vector<ExprPtr>> rows;                // Insert ... Values
   std::vector<std::pair<QString, ExprPtr>> assignments;  // Update SET
   std::vector<ColumnDef> columnDefs;                     // Create Table
 };

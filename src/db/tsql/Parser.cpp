@@ -30,15 +30,15 @@ namespace {
 // Words that never serve as an alias: they end an expression or start a clause.
 const QSet<QString>& reservedWords() {
   static const QSet<QString> words = {
-      "SELECT", "FROM",   "WHERE",  "GROUP",   "ORDER",    "HAVING", "INTO",   "INNER",
-      "LEFT",   "RIGHT",  "FULL",   "OUTER",   "CROSS",    "JOIN",   "ON",     "AND",
-      "OR",     "NOT",    "UNION",  "EXCEPT",  "INTERSECT", "INSERT", "UPDATE", "DELETE",
-      "CREATE", "DROP",   "SET",    "EXEC",    "EXECUTE",  "AS",     "BY",     "IS",
-      "NULL",   "LIKE",   "IN",     "BETWEEN", "CASE",     "WHEN",   "THEN",   "ELSE",
-      "END",    "EXISTS", "DISTINCT", "TOP",   "ALL",      "VALUES", "WITH",   "TRUNCATE",
-      "BEGIN",  "COMMIT", "ROLLBACK", "IF",    "WHILE",    "DECLARE", "PRINT", "RETURN",
-      "GO",     "ASC",    "DESC",   "ESCAPE",  "ALTER",    "USE",    "OPTION", "FOR",
-      "COMPUTE", "PIVOT", "APPLY"};
+      "SELECT",  "FROM",   "WHERE",    "GROUP",   "ORDER",     "HAVING",  "INTO",   "INNER",
+      "LEFT",    "RIGHT",  "FULL",     "OUTER",   "CROSS",     "JOIN",    "ON",     "AND",
+      "OR",      "NOT",    "UNION",    "EXCEPT",  "INTERSECT", "INSERT",  "UPDATE", "DELETE",
+      "CREATE",  "DROP",   "SET",      "EXEC",    "EXECUTE",   "AS",      "BY",     "IS",
+      "NULL",    "LIKE",   "IN",       "BETWEEN", "CASE",      "WHEN",    "THEN",   "ELSE",
+      "END",     "EXISTS", "DISTINCT", "TOP",     "ALL",       "VALUES",  "WITH",   "TRUNCATE",
+      "BEGIN",   "COMMIT", "ROLLBACK", "IF",      "WHILE",     "DECLARE", "PRINT",  "RETURN",
+      "GO",      "ASC",    "DESC",     "ESCAPE",  "ALTER",     "USE",     "OPTION", "FOR",
+      "COMPUTE", "PIVOT",  "APPLY"};
   return words;
 }
 
@@ -106,8 +106,8 @@ class Parser {
                   batch_);
   }
   [[noreturn]] void unsupported(const Token& t, const QString& construct) const {
-    throw DbError(
-        QStringLiteral("Unsupported construct %1 at %2").arg(construct, t.where()), batch_);
+    throw DbError(QStringLiteral("Unsupported construct %1 at %2").arg(construct, t.where()),
+                  batch_);
   }
   void expectWord(const char* word) {
     if (!acceptWord(word)) fail(peek(), QStringLiteral("%1 expected").arg(word));
@@ -248,8 +248,7 @@ class Parser {
     acceptWord("FROM");
     s.tableAt = peek();
     s.table = parseTableName();
-    if (peek().isWord("FROM"))
-      unsupported(peek(), QStringLiteral("DELETE with a second FROM"));
+    if (peek().isWord("FROM")) unsupported(peek(), QStringLiteral("DELETE with a second FROM"));
     if (isName(peek())) unsupported(peek(), QStringLiteral("DELETE with a table alias"));
     s.select = std::make_shared<Select>();
     if (acceptWord("WHERE")) s.select->where = parseExpr();
@@ -304,15 +303,20 @@ class Parser {
     TypeName type;
     type.name = name;
     static const QSet<QString> ints = {"int", "integer", "bigint", "smallint", "tinyint", "bit"};
-    static const QSet<QString> numbers = {"decimal", "numeric", "money", "smallmoney", "float",
-                                          "real"};
+    static const QSet<QString> numbers = {"decimal",    "numeric", "money",
+                                          "smallmoney", "float",   "real"};
     static const QSet<QString> texts = {"varchar", "nvarchar", "char", "nchar", "text", "ntext"};
     static const QSet<QString> dates = {"datetime", "smalldatetime", "date", "datetime2"};
-    if (ints.contains(name)) type.type = SqlType::Int;
-    else if (numbers.contains(name)) type.type = SqlType::Number;
-    else if (texts.contains(name)) type.type = SqlType::Text;
-    else if (dates.contains(name)) type.type = SqlType::DateTime;
-    else unsupported(at, QStringLiteral("data type '%1'").arg(name));
+    if (ints.contains(name))
+      type.type = SqlType::Int;
+    else if (numbers.contains(name))
+      type.type = SqlType::Number;
+    else if (texts.contains(name))
+      type.type = SqlType::Text;
+    else if (dates.contains(name))
+      type.type = SqlType::DateTime;
+    else
+      unsupported(at, QStringLiteral("data type '%1'").arg(name));
     if (name == QLatin1String("money") || name == QLatin1String("smallmoney")) {
       type.length = 19;
       type.scale = 4;
@@ -341,8 +345,10 @@ class Parser {
     auto select = std::make_shared<Select>();
     select->at = peek();
     expectWord("SELECT");
-    if (acceptWord("DISTINCT")) select->distinct = true;
-    else acceptWord("ALL");
+    if (acceptWord("DISTINCT"))
+      select->distinct = true;
+    else
+      acceptWord("ALL");
     if (peek().isWord("TOP")) {
       next();
       bool parens = acceptSymbol("(");
@@ -374,8 +380,10 @@ class Parser {
       do {
         OrderItem item;
         item.expr = parseExpr();
-        if (acceptWord("DESC")) item.descending = true;
-        else acceptWord("ASC");
+        if (acceptWord("DESC"))
+          item.descending = true;
+        else
+          acceptWord("ASC");
         select->orderBy.push_back(std::move(item));
       } while (acceptSymbol(","));
     }
@@ -388,7 +396,7 @@ class Parser {
   SelectItem parseSelectItem() {
     SelectItem item;
     // alias = expression
-    if (isName(peek()) && peek(1).isSymbol("=") ) {
+    if (isName(peek()) && peek(1).isSymbol("=")) {
       item.alias = next().text;
       next();
       item.expr = parseExpr();
@@ -402,8 +410,10 @@ class Parser {
     }
     item.expr = parseExpr();
     if (acceptWord("AS")) {
-      if (peek().kind == TokenKind::String) item.alias = next().text;
-      else item.alias = expectName("column alias");
+      if (peek().kind == TokenKind::String)
+        item.alias = next().text;
+      else
+        item.alias = expectName("column alias");
     } else if (isName(peek()) && !peek(1).isSymbol(".")) {
       item.alias = next().text;
     } else if (peek().kind == TokenKind::String) {
@@ -460,8 +470,10 @@ class Parser {
     } else {
       ref.name = parseTableName();
     }
-    if (acceptWord("AS")) ref.alias = expectName("table alias");
-    else if (isName(peek())) ref.alias = next().text;
+    if (acceptWord("AS"))
+      ref.alias = expectName("table alias");
+    else if (isName(peek()))
+      ref.alias = next().text;
     if (peek().isWord("WITH") && peek(1).isSymbol("("))
       unsupported(peek(), QStringLiteral("table hint"));
     if (ref.derived && ref.alias.isEmpty()) fail(peek(), "a derived table needs an alias");
@@ -722,8 +734,10 @@ class Parser {
         p->text = part.text.toLower();
         p->at = part;
         e->args.push_back(std::move(p));
-        if (!peek().isSymbol(")")) expectSymbol(",");
-        else fail(peek(), "',' expected");
+        if (!peek().isSymbol(")"))
+          expectSymbol(",");
+        else
+          fail(peek(), "',' expected");
       }
       if (!peek().isSymbol(")")) {
         if (acceptWord("DISTINCT")) e->distinct = true;

@@ -14,9 +14,9 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 int monthFromName(QStringView word) {
   if (word.size() < 3) return 0;
   QString lower = word.toString().toLower();
-  static const char* const full[] = {"january", "february", "march",     "april",
-                                     "may",     "june",     "july",      "august",
-                                     "september", "october", "november", "december"};
+  static const char* const full[] = {"january",   "february", "march",    "april",
+                                     "may",       "june",     "july",     "august",
+                                     "september", "october",  "november", "december"};
   for (int i = 0; i < 12; ++i)
     if (lower == QLatin1String(kMonths[i]) || lower == QLatin1String(full[i])) return i + 1;
   return 0;

@@ -13,7 +13,9 @@ QString Token::where() const { return QStringLiteral("line %1, column %2").arg(l
 namespace {
 
 bool isWordStart(QChar c) { return c.isLetter() || c == '_' || c == '#' || c == '@'; }
-bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$'; }
+bool isWordPart(QChar c) {
+  return c.isLetterOrNumber() || c == '_' || c == '#' || c == '@' || c == '$';
+}
 
 }  // namespace
 
@@ -115,8 +117,8 @@ std::vector<Token> Tokenize(const QString& batch) {
         }
       }
       if (j < n && isWordStart(batch[j]))
-        throw DbError(QStringLiteral("Malformed number '%1' at %2")
-                          .arg(batch.mid(i, j - i + 1), t.where()));
+        throw DbError(
+            QStringLiteral("Malformed number '%1' at %2").arg(batch.mid(i, j - i + 1), t.where()));
       t.kind = TokenKind::Number;
       t.text = batch.mid(i, j - i);
       advanceTo(j);

@@ -6,11 +6,11 @@
 namespace tsq::tsql {
 
 enum class TokenKind {
-  Word,          // identifier or keyword, also #temp names
-  QuotedName,    // [name] or "name": always an identifier
-  String,        // 'text' or N'text'; value holds the text with doubled apostrophes undone
-  Number,        // 12, 0.5, 1e3
-  Symbol,        // ( ) , . * + - / % = < > <= >= <> != ; & | ^ ~
+  Word,        // identifier or keyword, also #temp names
+  QuotedName,  // [name] or "name": always an identifier
+  String,      // 'text' or N'text'; value holds the text with doubled apostrophes undone
+  Number,      // 12, 0.5, 1e3
+  Symbol,      // ( ) , . * + - / % = < > <= >= <> != ; & | ^ ~
   End
 };
 
@@ -22,7 +22,9 @@ struct Token {
   int column = 1;
 
   bool isWord(const char* upper) const;  // keyword test, case-insensitive
-  bool isSymbol(const char* symbol) const { return kind == TokenKind::Symbol && text == QLatin1String(symbol); }
+  bool isSymbol(const char* symbol) const {
+    return kind == TokenKind::Symbol && text == QLatin1String(symbol);
+  }
   QString where() const;  // "line L, column C"
 };
 

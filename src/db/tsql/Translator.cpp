@@ -14,8 +14,7 @@ SqlType TypeOfDeclaration(const QString& declared) {
   if (d.isEmpty()) return SqlType::Unknown;
   if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
     return SqlType::DateTime;
-  if (d.contains(QLatin1String("INT")) || d.startsWith(QLatin1String("BIT")))
-    return SqlType::Int;
+  if (d.contains(QLatin1String("INT")) || d.startsWith(QLatin1String("BIT"))) return SqlType::Int;
   if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
       d.contains(QLatin1String("CLOB")))
     return SqlType::Text;
@@ -27,8 +26,8 @@ SqlType TypeOfDeclaration(const QString& declared) {
 }
 
 QString SqliteTableName(const QString& name) {
-  QString quoted = QLatin1Char('"') + QString(name).replace('"', QLatin1String("\"\"")) +
-                   QLatin1Char('"');
+  QString quoted =
+      QLatin1Char('"') + QString(name).replace('"', QLatin1String("\"\"")) + QLatin1Char('"');
   return quoted;
 }
 
@@ -47,11 +46,16 @@ bool isTemp(const QString& name) { return name.startsWith('#'); }
 // SQL Server's data type precedence among the classes used here.
 int precedence(SqlType t) {
   switch (t) {
-    case SqlType::DateTime: return 5;
-    case SqlType::Number: return 4;
-    case SqlType::Int: return 3;
-    case SqlType::Text: return 2;
-    default: return 0;
+    case SqlType::DateTime:
+      return 5;
+    case SqlType::Number:
+      return 4;
+    case SqlType::Int:
+      return 3;
+    case SqlType::Text:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -59,12 +63,18 @@ SqlType higher(SqlType a, SqlType b) { return precedence(b) > precedence(a) ? b 
 
 QString declarationFor(SqlType t) {
   switch (t) {
-    case SqlType::Int: return QStringLiteral("INT");
-    case SqlType::Number: return QStringLiteral("DECIMAL(28,10)");
-    case SqlType::Text: return QStringLiteral("VARCHAR COLLATE TSQL");
-    case SqlType::DateTime: return QStringLiteral("DATETIME");
-    case SqlType::Null: return QStringLiteral("INT");
-    default: return QString();
+    case SqlType::Int:
+      return QStringLiteral("INT");
+    case SqlType::Number:
+      return QStringLiteral("DECIMAL(28,10)");
+    case SqlType::Text:
+      return QStringLiteral("VARCHAR COLLATE TSQL");
+    case SqlType::DateTime:
+      return QStringLiteral("DATETIME");
+    case SqlType::Null:
+      return QStringLiteral("INT");
+    default:
+      return QString();
   }
 }
 
@@ -130,8 +140,7 @@ class Translator {
   std::vector<ColumnInfo> requireTable(const QString& name, const Token& at) {
     auto columns = tableColumns(name);
     if (!columns)
-      throw DbError(QStringLiteral("Invalid object name '%1' at %2").arg(name, at.where()),
-                    batch_);
+      throw DbError(QStringLiteral("Invalid object name '%1' at %2").arg(name, at.where()), batch_);
     return *columns;
   }
 
@@ -257,12 +266,13 @@ class Translator {
     Scope empty;
     for (auto& row : s.rows) {
       if (row.size() != targets.size())
-        throw DbError(QStringLiteral("The values of the insert into '%1' have %2 columns for %3 (%4)")
-                          .arg(s.table)
-                          .arg(row.size())
-                          .arg(targets.size())
-                          .arg(s.tableAt.where()),
-                      batch_);
+        throw DbError(
+            QStringLiteral("The values of the insert into '%1' have %2 columns for %3 (%4)")
+                .arg(s.table)
+                .arg(row.size())
+                .arg(targets.size())
+                .arg(s.tableAt.where()),
+            batch_);
       QStringList values;
       for (size_t i = 0; i < row.size(); ++i)
         values << convert(emitExpr(*row[i], empty), targetTypes[i]);
@@ -300,7 +310,8 @@ class Translator {
         }
     }
     QString tableName = target >= 0 ? q.from[target].name : s.table;
-    QString alias = target >= 0 && !q.from[target].alias.isEmpty() ? q.from[target].alias : tableName;
+    QString alias =
+        target >= 0 && !q.from[target].alias.isEmpty() ? q.from[target].alias : tableName;
     if (tableName.isEmpty()) unsupported(s.tableAt, QStringLiteral("UPDATE of a derived table"));
     std::vector<ColumnInfo> targetCols = requireTable(tableName, s.tableAt);
 
@@ -378,7 +389,8 @@ class Translator {
     if (alias.compare(tableName, Qt::CaseInsensitive) != 0) sql += " AS " + quoteName(alias);
     sql += QStringLiteral(" SET ") + sets.join(QLatin1String(", "));
     if (!fromText.isEmpty()) sql += QStringLiteral(" FROM ") + fromText;
-    if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
+    if (!conditions.isEmpty())
+      sql += QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "));
     step.sql << sql;
     return step;
   }
@@ -408,7 +420,8 @@ class Translator {
       QString def = quoteName(c.name) + QLatin1Char(' ') + c.type.sqliteDeclaration();
       if (c.notNull) def += QStringLiteral(" NOT NULL");
       if (c.defaultValue)
-        def += QStringLiteral(" DEFAULT (%1)").arg(convert(emitExpr(*c.defaultValue, empty), c.type.type));
+        def += QStringLiteral(" DEFAULT (%1)")
+                   .arg(convert(emitExpr(*c.defaultValue, empty), c.type.type));
       columns << def;
       created.push_back({c.name, c.type.type});
     }
@@ -508,8 +521,8 @@ class Translator {
       if (name.isEmpty() && e.kind == Expr::Kind::Column) name = e.text;
       size_t index = outs.size();
       outs.push_back({name, o.type});
-      QString sql = targetTypes && index < targetTypes->size() ? convert(o, (*targetTypes)[index])
-                                                              : o.sql;
+      QString sql =
+          targetTypes && index < targetTypes->size() ? convert(o, (*targetTypes)[index]) : o.sql;
       if (targetTypes && index < targetTypes->size() && (*targetTypes)[index] != SqlType::Unknown &&
           o.type != SqlType::Null)
         outs.back().type = (*targetTypes)[index];
@@ -600,7 +613,8 @@ class Translator {
       changed = false;
       for (size_t s = 0; s < select.from.size() && s < determined.size(); ++s) {
         const Expr* on = select.from[s].on.get();
-        if (determined[s] || !on || on->kind != Expr::Kind::Binary || on->text != QLatin1String("="))
+        if (determined[s] || !on || on->kind != Expr::Kind::Binary ||
+            on->text != QLatin1String("="))
           continue;
         for (int side = 0; side < 2; ++side) {
           const Expr& mine = *on->args[side];
@@ -740,8 +754,9 @@ class Translator {
         return o;
       case Expr::Kind::Column:
         o.type = columnType(scope, e);
-        o.sql = e.qualifier.isEmpty() ? quoteName(e.text)
-                                      : quoteName(e.qualifier) + QLatin1Char('.') + quoteName(e.text);
+        o.sql = e.qualifier.isEmpty()
+                    ? quoteName(e.text)
+                    : quoteName(e.qualifier) + QLatin1Char('.') + quoteName(e.text);
         return o;
       case Expr::Kind::Star:
         o.sql = e.qualifier.isEmpty() ? QStringLiteral("*")
@@ -762,7 +777,8 @@ class Translator {
         return emitBinary(e, scope);
       case Expr::Kind::IsNull: {
         Out a = emitExpr(*e.args[0], scope);
-        o.sql = QStringLiteral("(%1 IS %2NULL)").arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString());
+        o.sql = QStringLiteral("(%1 IS %2NULL)")
+                    .arg(a.sql, e.negated ? QStringLiteral("NOT ") : QString());
         o.type = SqlType::Int;
         return o;
       }
@@ -807,9 +823,9 @@ class Translator {
         std::vector<ColumnInfo> outs;
         QString sub = emitSelect(*e.select, &scope, &outs, nullptr, false);
         if (outs.size() != 1)
-          throw DbError(QStringLiteral("The subquery of IN at %1 must return one column")
-                            .arg(e.at.where()),
-                        batch_);
+          throw DbError(
+              QStringLiteral("The subquery of IN at %1 must return one column").arg(e.at.where()),
+              batch_);
         QString left = a.sql;
         if ((a.type == SqlType::Text || outs[0].type == SqlType::Text) && !a.isColumn())
           left += QStringLiteral(" COLLATE TSQL");
@@ -827,8 +843,9 @@ class Translator {
         std::vector<ColumnInfo> outs;
         o.sql = QStringLiteral("(%1)").arg(emitSelect(*e.select, &scope, &outs, nullptr, false));
         if (outs.size() != 1)
-          throw DbError(QStringLiteral("The subquery at %1 must return one column").arg(e.at.where()),
-                        batch_);
+          throw DbError(
+              QStringLiteral("The subquery at %1 must return one column").arg(e.at.where()),
+              batch_);
         o.type = outs[0].type;
         return o;
       }
@@ -863,9 +880,12 @@ class Translator {
     if (isComparison(op)) {
       o.type = SqlType::Int;
       QString ls = l.sql, rs = r.sql;
-      if (l.type == SqlType::DateTime && r.type != SqlType::DateTime) rs = convert(r, SqlType::DateTime);
-      else if (r.type == SqlType::DateTime && l.type != SqlType::DateTime) ls = convert(l, SqlType::DateTime);
-      else if ((l.type == SqlType::Text || r.type == SqlType::Text) && !l.isColumn() && !r.isColumn())
+      if (l.type == SqlType::DateTime && r.type != SqlType::DateTime)
+        rs = convert(r, SqlType::DateTime);
+      else if (r.type == SqlType::DateTime && l.type != SqlType::DateTime)
+        ls = convert(l, SqlType::DateTime);
+      else if ((l.type == SqlType::Text || r.type == SqlType::Text) && !l.isColumn() &&
+               !r.isColumn())
         ls += QStringLiteral(" COLLATE TSQL");
       else if (l.type == SqlType::Text && (r.type == SqlType::Int || r.type == SqlType::Number))
         ls = convert(l, r.type);
@@ -902,14 +922,16 @@ class Translator {
                                           : QStringLiteral("(%1 + %2)").arg(l.sql, r.sql);
         return o;
       }
-      if ((numeric(l.type) && r.type == SqlType::Text) || (numeric(r.type) && l.type == SqlType::Text)) {
+      if ((numeric(l.type) && r.type == SqlType::Text) ||
+          (numeric(r.type) && l.type == SqlType::Text)) {
         o.type = numeric(l.type) ? l.type : r.type;
         o.sql = QStringLiteral("(%1 + %2)").arg(convert(l, o.type), convert(r, o.type));
         return o;
       }
       // A type the translator cannot see (an unknown column): decided per value.
       o.sql = QStringLiteral("tsql_add(%1, %2)").arg(l.sql, r.sql);
-      o.type = l.type == SqlType::Text || r.type == SqlType::Text ? SqlType::Text : SqlType::Unknown;
+      o.type =
+          l.type == SqlType::Text || r.type == SqlType::Text ? SqlType::Text : SqlType::Unknown;
       return o;
     }
     if (op == QLatin1String("-") && l.type == SqlType::DateTime && r.type != SqlType::DateTime) {
@@ -1030,9 +1052,12 @@ class Translator {
     }
     switch (target.type) {
       case SqlType::DateTime:
-        if (a.type == SqlType::DateTime || a.type == SqlType::Null) o.sql = a.sql;
-        else if (a.isStringLiteral()) o.sql = literalDateTime(a, a.expr->at);
-        else o.sql = QStringLiteral("tsql_datetime(%1)").arg(a.sql);
+        if (a.type == SqlType::DateTime || a.type == SqlType::Null)
+          o.sql = a.sql;
+        else if (a.isStringLiteral())
+          o.sql = literalDateTime(a, a.expr->at);
+        else
+          o.sql = QStringLiteral("tsql_datetime(%1)").arg(a.sql);
         return o;
       case SqlType::Text: {
         QString text;
@@ -1078,14 +1103,17 @@ class Translator {
 
   QString datePart(const Expr& e, const Expr& part) {
     static const QHash<QString, QString> parts = {
-        {"yy", "yy"},     {"yyyy", "yy"}, {"year", "yy"},    {"qq", "qq"},   {"q", "qq"},
-        {"quarter", "qq"}, {"mm", "mm"},  {"m", "mm"},       {"month", "mm"}, {"dd", "dd"},
-        {"d", "dd"},      {"day", "dd"},  {"dy", "dd"},      {"y", "dd"},    {"dayofyear", "dy"},
-        {"wk", "wk"},     {"ww", "wk"},   {"week", "wk"},    {"hh", "hh"},   {"hour", "hh"},
-        {"mi", "mi"},     {"n", "mi"},    {"minute", "mi"},  {"ss", "ss"},   {"s", "ss"},
-        {"second", "ss"}, {"ms", "ms"},   {"millisecond", "ms"}, {"dw", "dw"}, {"weekday", "dw"}};
+        {"yy", "yy"},    {"yyyy", "yy"},    {"year", "yy"},      {"qq", "qq"},
+        {"q", "qq"},     {"quarter", "qq"}, {"mm", "mm"},        {"m", "mm"},
+        {"month", "mm"}, {"dd", "dd"},      {"d", "dd"},         {"day", "dd"},
+        {"dy", "dd"},    {"y", "dd"},       {"dayofyear", "dy"}, {"wk", "wk"},
+        {"ww", "wk"},    {"week", "wk"},    {"hh", "hh"},        {"hour", "hh"},
+        {"mi", "mi"},    {"n", "mi"},       {"minute", "mi"},    {"ss", "ss"},
+        {"s", "ss"},     {"second", "ss"},  {"ms", "ms"},        {"millisecond", "ms"},
+        {"dw", "dw"},    {"weekday", "dw"}};
     auto it = parts.find(part.text);
-    if (it == parts.end()) unsupported(part.at, QStringLiteral("date part '%1' of %2").arg(part.text, e.text));
+    if (it == parts.end())
+      unsupported(part.at, QStringLiteral("date part '%1' of %2").arg(part.text, e.text));
     return quoteText(it.value());
   }
 
@@ -1249,7 +1277,9 @@ class Translator {
       arity(e, 1, 1);
       auto a = args();
       o.type = SqlType::Int;
-      QString part = f == QLatin1String("year") ? "'yy'" : f == QLatin1String("month") ? "'mm'" : "'dd'";
+      QString part = f == QLatin1String("year")    ? "'yy'"
+                     : f == QLatin1String("month") ? "'mm'"
+                                                   : "'dd'";
       o.sql = QStringLiteral("tsql_datepart(%1, %2)").arg(part, dateArg(a[0]));
       return o;
     }
