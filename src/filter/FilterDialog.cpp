@@ -215,6 +215,12 @@ QString FilterDialog::modelFilter(const QString& modelText) {
 void FilterDialog::Load() {
   if (loaded_) return;
   loaded_ = true;
+  try {
+    SetFormFont(this);
+  } catch (const std::exception& error) {
+    // The dialog works in the platform's font as well.
+    qWarning("form font not applied: %s", error.what());
+  }
   dict_ = Dictionary();
   dict_.SetValue("OK", false);
   fillLists();

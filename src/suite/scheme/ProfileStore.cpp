@@ -22,6 +22,8 @@ const ComponentRegistration registerProfileRead(progid::kProfileRead, makeStore)
 
 }  // namespace
 
+ProfileStore::~ProfileStore() = default;
+
 QString UndoubleApostrophes(const QString& text) {
   QString result = text;
   return result.replace(QStringLiteral("''"), QStringLiteral("'"));

@@ -33,6 +33,10 @@ struct PlanValue {
 // and then has changed nothing.
 class ProfileStore : public Component {
  public:
+  // Defined beside the registration of the suite's names, so that every program that uses
+  // the interface links the registration too.
+  ~ProfileStore() override;
+
 
   // The report's schemes of the current user, ordered by name.
   virtual std::vector<PlanInfo> GetPlanList(const QString& props, int rptId) = 0;
