@@ -38,6 +38,7 @@ frmAvailFilter::frmAvailFilter(QWidget* parent) : FilterDialog("frmAvailFilter",
   DtpDate_->setObjectName("DtpDate");
   DtpDate_->setCalendarPopup(true);
   DtpDate_->setDisplayFormat("yyyy-MM-dd");
+  DtpDate_->setMinimumWidth(120);
   auto* periodRow = new QHBoxLayout(fraPeriod);
   periodRow->addWidget(chkInstantStock_);
   periodRow->addSpacing(24);

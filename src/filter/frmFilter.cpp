@@ -51,6 +51,7 @@ frmFilter::frmFilter(QWidget* parent) : FilterDialog("frmFilter", parent) {
   DtpDate_->setObjectName("DtpDate");
   DtpDate_->setCalendarPopup(true);
   DtpDate_->setDisplayFormat("yyyy-MM-dd");
+  DtpDate_->setMinimumWidth(120);
   auto* periodRow = new QHBoxLayout(fraPeriod);
   periodRow->addWidget(chkInstantStock_);
   periodRow->addSpacing(24);
