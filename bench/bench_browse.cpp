@@ -2,21 +2,26 @@
 // size the grid, show and paint the first screen), the cost of drawing the last screen and the
 // last line against the first, and the process's peak memory.
 //
+// With --db FILE the whole window is opened on that database instead (tree, first node's batch).
+//
 // The grid and provider are the ones the result window uses (the window only forwards the
 // grid's line requests to the provider); the result is materialised in memory so the figures
 // are those of the grid, not of a database.
 #include <sys/resource.h>
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
 
+#include "browse/BrowseBase.h"
 #include "browse/LedgerGrid.h"
 #include "browse/LedgerRowSource.h"
 #include "db/Recordset.h"
 #include "detail/BaseDetail.h"
+#include "query/ReportRequest.h"
 
 namespace {
 
@@ -98,6 +103,25 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// The whole result window on a real database: tree, first node's batch, grid.
+void OpenOnDatabase(QTextStream& out, const QString& path, const QStringList& sets) {
+  tsq::OpenLoginOnDatabase(path, QStringLiteral("1"));
+  const tsq::Dictionary conditions = tsq::ConditionsFromSettings(1, sets, QDate::currentDate());
+  QElapsedTimer clock;
+  clock.start();
+  tsq::BrowseBase window;
+  window.SetQueryType(1);
+  window.SetFilter(conditions);
+  window.Load();
+  window.resize(1280, 720);
+  window.show();
+  QApplication::processEvents();
+  const double ms = clock.nsecsElapsed() / 1e6;
+  out << "window on " << path << ": " << window.Detail().RecordCount() << " result rows, opened in "
+      << QString::number(ms, 'f', 1) << " ms (tree, first node's batch, grid, first paint)\n";
+  window.close();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +129,13 @@ int main(int argc, char** argv) {
   qputenv("QT_FONT_DPI", "96");
   QApplication app(argc, argv);
   QTextStream out(stdout);
+  const QStringList args = QApplication::arguments();
+  if (args.size() >= 3 && args[1] == QLatin1String("--db")) {
+    // bench_browse --db FILE [KEY=VALUE...]: the window on a real database instead.
+    OpenOnDatabase(out, args[2], args.mid(3));
+    out << "peak memory: " << PeakKiB() / 1024 << " MiB\n";
+    return 0;
+  }
   const long baseKiB = PeakKiB();
 
   QElapsedTimer clock;

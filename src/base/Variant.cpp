@@ -248,11 +248,12 @@ QString ToText(const QVariant& v) {
       return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: {
-      // Fifteen significant digits, so that 0.1 + 0.2 reads "0.3"; an exponent only for
-      // very large or very small values, written "1E+15" / "1E-05".
+      // Fifteen significant digits (seven for a single), so that 0.1 + 0.2 reads "0.3"; an
+      // exponent only for very large or very small values, written "1E+15" / "1E-05".
       const double d = v.toDouble();
       if (d == 0) return QStringLiteral("0");
-      QString text = QString::number(d, 'g', 15);
+      const int digits = v.metaType().id() == QMetaType::Float ? 7 : 15;
+      QString text = QString::number(d, 'g', digits);
       const qsizetype e = text.indexOf(u'e');
       if (e >= 0) text[e] = u'E';
       return text;

@@ -131,6 +131,7 @@ void BrowseBase::BuildUi() {
 
   splitter_->addWidget(left);
   splitter_->addWidget(right);
+  splitter_->handle(1)->installEventFilter(this);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
   layout->addWidget(splitter_);
@@ -307,6 +308,10 @@ void BrowseBase::Load() {
   setWindowTitle(
       Txt(queryType_ == 1 ? QStringLiteral("即时库存查询") : QStringLiteral("可用库存查询")));
   tools_["UpdateStock"]->setVisible(queryType_ == 1);
+  // The filter dialogs may have installed themselves after this window was made.
+  const bool filterWired = static_cast<bool>(FilterRunner());
+  tools_["Filter"]->setEnabled(filterWired);
+  menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
   // 2-3. The search dialog and its field table come with searching; its tools stay disabled.
   // 4. Font, provider, builder, view settings.
   AppConnectionPtr connection = Connection();
@@ -464,6 +469,14 @@ void BrowseBase::resizeEvent(QResizeEvent* event) {
   splitter_->widget(1)->setMinimumWidth(limit);
 }
 
+bool BrowseBase::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == splitter_->handle(1)) {
+    if (event->type() == QEvent::MouseButtonPress) splitterDragging_ = true;
+    if (event->type() == QEvent::MouseButtonRelease) splitterDragging_ = false;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 int BrowseBase::TreePaneTwips() const {
   return ldgBase_->PixelsToTwips(splitter_->sizes().value(0));
 }
@@ -593,7 +606,12 @@ void BrowseBase::Return() {
 // Grid lines
 
 QString BrowseBase::LedgerRowText(int line, qint32& colour) {
-  return line <= 1 ? detail_->TRowData(line) : detail_->DRowData(line, colour);
+  // Asked while the grid paints: whatever goes wrong leaves the line empty.
+  try {
+    return line <= 1 ? detail_->TRowData(line) : detail_->DRowData(line, colour);
+  } catch (const std::exception&) {
+    return QString();
+  }
 }
 
 QString BrowseBase::LedgerToolTip(int line) {

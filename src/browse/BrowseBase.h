@@ -98,6 +98,7 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   QString StoredTreeKey() const { return storedTreeKey_; }
   // Number of records the title counts (data rows without subtotal and total rows).
   int RecordTotal() const;
+  bool SplitterDragging() const { return splitterDragging_; }
   // Tree pane width in twips.
   int TreePaneTwips() const;
   // The limit the splitter keeps from either edge of the window.
@@ -114,6 +115,7 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // LedgerRowSource
@@ -158,6 +160,7 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   bool rebuildPending_ = false;
   bool refreshing_ = false;
   bool firstPreviewPending_ = false;
+  bool splitterDragging_ = false;
   bool loaded_ = false;
   bool unloaded_ = false;
   QString sortText_;

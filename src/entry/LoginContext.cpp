@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "base/Variant.h"
 #include "entry/Texts.h"
+#include "suite/PropsString.h"
 #include "suite/SqlText.h"
 #include "suite/SuiteComponents.h"
 #include "suite/prompt/PromptService.h"
@@ -243,11 +245,29 @@ qint32 ShowMessage(const QString& text, qint32 style) {
   }
 }
 
+namespace {
+bool sameDatabase(const QString& a, const QString& b) {
+  if (a == b) return true;
+  const QFileInfo fa(a), fb(b);
+  return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+}  // namespace
+
 bool VerifyLogin(QString* why) {
   try {
-    if (!HasConnection()) Connection();  // throws the message of a missing connection
+    const AppConnectionPtr connection = Connection();  // throws why there is none
+    const QString propsString = GetPropsString();
     auto security = Factory().CreateObjectAs<SecurityInfo>(progid::kSecurityInfo);
-    security->GetCurrentUserID(GetPropsString());
+    security->GetCurrentUserID(propsString);
+    // The user was checked in the database the login names now; the component's SQL runs
+    // on the connection opened when the face was created. They must be the same database.
+    const QString named = PropsValue(propsString, QString::fromLatin1(props::kDBPath)).trimmed();
+    if (!sameDatabase(named, connection->DatabaseName())) {
+      if (why)
+        *why = QStringLiteral("登录的数据库已改为 %1，而打开的是 %2：请重新创建 StockQueryFace")
+                   .arg(named, connection->DatabaseName());
+      return false;
+    }
     return true;
   } catch (const ComponentError& e) {
     if (why) *why = e.message();

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QTextStream>
-#include <cstdlib>
 
 #include "browse/BrowseBase.h"
 #include "entry/LoginContext.h"
@@ -17,15 +16,6 @@
 #include "query/ReportRequest.h"
 
 namespace {
-
-// A machine without a display can still render the window for a screenshot: pick the
-// off-screen platform before the application object starts, unless the user chose one.
-const bool headlessChosen = [] {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  return true;
-}();
 
 void PrintReturned(QTextStream& out, const tsq::Dictionary& returned) {
   const QStringList fields = returned.Value("FieldsDesc").toStringList();
@@ -62,6 +52,11 @@ int runBrowse(const QStringList& args) {
                                    QFileInfo(screenshot).suffix().toLower().toLatin1())) {
     err << "stockquery browse: cannot write a picture named " << screenshot
         << " (use a .png file name)\n";
+    return 2;
+  }
+  if (screenshot.isEmpty() && qEnvironmentVariableIsSet("TSQ_NO_DISPLAY")) {
+    err << "stockquery browse: there is no display to show the window on; "
+           "use --screenshot FILE.png to render it to a picture\n";
     return 2;
   }
   const int queryType = query == "stock" ? 1 : 2;

@@ -165,6 +165,7 @@ TEST(Variant, TextOfEachKind) {
       {true, "True"},
       {false, "False"},
       {0.1 + 0.2, "0.3"},
+      {0.1f, "0.1"},
       {1234.5, "1234.5"},
       {-0.0, "0"},
       {1e15, "1E+15"},

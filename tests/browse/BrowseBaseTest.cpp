@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -343,6 +344,47 @@ TEST_F(WindowFixture, EnterReturnsOnlyInReturnMode) {
   }
 }
 
+TEST_F(WindowFixture, StatusInfoAndTooltipsDescribeTheRow) {
+  auto w = Open(1, StockConditions());
+  w->show();
+  ASSERT_TRUE(w->Detail().TakeJournalData(QString(), PickResult()));
+  w->Grid().SetRow(2);
+  EXPECT_EQ(Text(*w, "Info"), "物料代码[1.01]库存数量:-5");
+  LedgerModel& model = w->Grid().Model();
+  EXPECT_EQ(model.data(model.index(0, 3), Qt::ToolTipRole).toString(), "1.01|螺丝|基本库存数量:-5");
+  EXPECT_EQ(
+      model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(),
+      "1.双击标题可相应排序查询结果; 2.将鼠标移动到相应的行上,就可快速地显示库存数量。\n记住了吗?");
+  EXPECT_EQ(w->Grid().FormatValue(3.14159), "03.14");
+}
+
+TEST_F(WindowFixture, FilterAgainRebuildsOrKeepsEverythingWhenCancelled) {
+  std::optional<Dictionary> answer;
+  int asked = 0;
+  SetFilterDialogRunner([&](int queryType, const Dictionary& current, QWidget*) {
+    ++asked;
+    EXPECT_EQ(queryType, 1);
+    EXPECT_EQ(ConditionInt(current, "PerformStyle"), 0);
+    return answer;
+  });
+  const auto unhook = qScopeGuard([] { SetFilterDialogRunner(nullptr); });
+  auto w = Open(1, StockConditions());
+  ASSERT_TRUE(w->Tool("Filter")->isEnabled());
+  const int rows = w->Grid().Rows();
+  w->Grid().SetColWidth(3, 1800);
+  w->BarList_Click("Filter");  // cancelled
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(w->Grid().Rows(), rows);
+  EXPECT_EQ(ConditionInt(w->Filter(), "PerformStyle"), 0);
+  EXPECT_EQ(stores.settings->Get("3SupplyCol").toInt(), 1800)
+      << "widths are saved before the dialog";
+  answer = StockConditions({"PerformStyle=1"});
+  w->BarList_Click("Filter");
+  EXPECT_EQ(ConditionInt(w->Filter(), "PerformStyle"), 1);
+  EXPECT_EQ(w->Tree().topLevelItem(0)->text(0), "物料");
+  EXPECT_EQ(w->Grid().ColWidth(3), 1200) << "the material layout keeps its own widths";
+}
+
 TEST_F(WindowFixture, HideZeroAndPrecisionShowInTheCells) {
   stores.settings->SaveSetting("TarnStockQuery", "QtyDecimal", 3);
   auto w = Open(1, StockConditions());
@@ -418,12 +460,14 @@ TEST_F(WindowFixture, SplitterKeepsItsLimitFromBothEdges) {
   const QPoint centre = handle->rect().center();
   for (int target : {-2000, 4000}) {
     QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(w->SplitterDragging());
     QMouseEvent move(QEvent::MouseMove, QPointF(centre.x() + target, centre.y()),
                      handle->mapToGlobal(QPointF(centre.x() + target, centre.y())), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(centre.x() + target, centre.y()));
     QApplication::processEvents();
+    EXPECT_FALSE(w->SplitterDragging());
     if (target < 0)
       EXPECT_EQ(w->TreePaneTwips(), BrowseBase::kSplitterLimitTwips);
     else

@@ -312,6 +312,49 @@ TEST(StockQueryFace, RefusesALoginItCannotTrust) {
   }
 }
 
+TEST(StockQueryFace, RefusesALoginThatMovedToAnotherDatabase) {
+  test::ScratchDir dir;
+  const QString other = test::CopyDemoDatabase(dir.path("other.db"));
+  test::ScopedLogin login(test::DemoDatabasePath(), 2);
+  ScopedPaths paths;
+  StockQueryFace face;
+  test::SetPropsString(QString("UserID=2;DBPath=%1;").arg(other));
+  face.Show(0);
+  EXPECT_TRUE(paths.path->calls.isEmpty());
+  const QStringList told = login.prompts()->Texts();
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains(other)) << told[0].toStdString();
+  StockQueryFace renewed;
+  face.Show(0);
+  EXPECT_EQ(paths.path->calls, QStringList({"report 1 0 0"})) << "a new face opens the new one";
+}
+
+TEST(StockQueryFace, ADatabaseErrorOfTheParameterReadReachesTheHost) {
+  test::ScratchDir dir;
+  const QString db = test::CopyDemoDatabase(dir.path("acct.db"));
+  test::RawDb(db).exec("drop table t_SystemProfile");
+  test::ScopedLogin login(db, 2);
+  ScopedPaths paths;
+  StockQueryFace face;
+  for (int run = 0; run < 2; ++run) {
+    try {
+      if (run == 0)
+        face.Show(0);
+      else
+        face.SignQtyLimited();
+      ADD_FAILURE() << "run " << run << " hid the error";
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains("t_SystemProFile", Qt::CaseInsensitive))
+          << e.what();
+    }
+  }
+  EXPECT_TRUE(paths.path->calls.isEmpty());
+  const Inventory inventory(db);
+  const Inventory::Row& row = inventory.rows.front();
+  EXPECT_NEAR(face.GetQty(row.stock, row.item), inventory.qty(row.stock, row.item), 1e-9)
+      << "the connection still answers";
+}
+
 TEST(SystemParameters, ReadsTheInventoryModulesProfile) {
   test::ScratchDir dir;
   const QString db = test::CopyDemoDatabase(dir.path("acct.db"));

@@ -324,10 +324,12 @@ Tables Load(const QString& path) {
   return t;
 }
 
+// Texts compare as the database groups them: case and trailing blanks do not count.
 QString RowKey(const Row& r) {
   return QStringLiteral("%1|%2|%3|%4|%5")
       .arg(r.item)
-      .arg(r.batch.trimmed(), r.stockNumber.trimmed(), r.auxName.trimmed(), r.kfDate.trimmed());
+      .arg(folded(r.batch.trimmed()), folded(r.stockNumber.trimmed()), folded(r.auxName.trimmed()),
+           folded(r.kfDate.trimmed()));
 }
 
 std::vector<Row> StockReport(const Tables& t, const Dictionary& c, const QString& node,
