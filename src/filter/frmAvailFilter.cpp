@@ -22,9 +22,7 @@ QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
   return box;
 }
 
-QLabel* label(QWidget* parent, const QString& caption) {
-  return new QLabel(Txt(caption), parent);
-}
+QLabel* label(QWidget* parent, const QString& caption) { return new QLabel(Txt(caption), parent); }
 
 }  // namespace
 
@@ -139,10 +137,17 @@ void frmAvailFilter::writeConditions() {
 void frmAvailFilter::lookup(int index) {
   switch (index) {
     case 0:
-    case 1: pickInto(index, 4, modelFilter(txtItem_[4]->text()), false); break;
-    case 2: pickInto(index, 4, QString(), false); break;
-    case 3: pickInto(index, 4, QString(), true); break;
-    default: break;
+    case 1:
+      pickInto(index, 4, modelFilter(txtItem_[4]->text()), false);
+      break;
+    case 2:
+      pickInto(index, 4, QString(), false);
+      break;
+    case 3:
+      pickInto(index, 4, QString(), true);
+      break;
+    default:
+      break;
   }
 }
 
