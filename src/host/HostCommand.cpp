@@ -21,7 +21,8 @@ const bool gHeadless = [] {
       !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   if (display || platform == "offscreen") return false;
-  if (platform.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A platform that needs a display would stop the program before any command runs.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   return true;
 }();
 
