@@ -14,17 +14,11 @@
 
 namespace {
 
-// Decided before the program's QApplication exists: without a display the program still
-// starts (offscreen), and the host command knows to print instead of opening windows.
-const bool gHeadless = [] {
-  const bool display =
-      !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (display || platform == "offscreen") return false;
-  // A platform that needs a display would stop the program before any command runs.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  return true;
-}();
+// The program switches to the offscreen platform when there is no display (main.cpp);
+// a window opened there could never be seen or closed, so the host prints instead.
+bool headless() {
+  return qEnvironmentVariableIsSet("TSQ_NO_DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen";
+}
 
 int printDefaultReport(const QString& database, const QString& user, QTextStream& err) {
   for (const auto& command : tsq::host::Commands())
@@ -72,7 +66,7 @@ int runHost(const QStringList& args) {
     return 1;
   }
   const bool screenshot = parser.has("screenshot");
-  if (gHeadless && !screenshot) {
+  if (headless() && !screenshot) {
     out << "stockquery: there is no display (DISPLAY and WAYLAND_DISPLAY are not set), so the "
            "demo host window cannot open.\nThe default stock report of "
         << database << " follows.\n\n";
