@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTextStream>
 #include <algorithm>
@@ -118,7 +119,8 @@ void OpenOnDatabase(QTextStream& out, const QString& path, const QStringList& se
   QApplication::processEvents();
   const double ms = clock.nsecsElapsed() / 1e6;
   out << "window on " << path << ": " << window.Detail().RecordCount() << " result rows, opened in "
-      << QString::number(ms, 'f', 1) << " ms (tree, first node's batch, grid, first paint)\n";
+      << QString::number(ms, 'f', 1) << " ms (tree, first node's batch, grid, first paint); "
+      << window.findChild<QLabel*>(QStringLiteral("Passtime"))->text() << " of it in the node\n";
   window.close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "base/Dictionary.h"
@@ -51,5 +52,10 @@ void SetReportPath(std::shared_ptr<ReportPath> path);
 std::shared_ptr<ReportPath> RegisteredReportPath();
 void SetSelectionPath(std::shared_ptr<SelectionPath> path);
 std::shared_ptr<SelectionPath> RegisteredSelectionPath();
+
+// The component library registers here what installs its windows (the layers above this
+// one); the first StockQueryFace of the process runs it, when the host's application
+// object exists. A program that links the layers itself installs them itself.
+void SetWindowInstaller(std::function<void()> installer);
 
 }  // namespace tsq

@@ -25,6 +25,16 @@ std::shared_ptr<SelectionPath>& selectionPath() {
   return path;
 }
 
+struct Installer {
+  std::function<void()> install;
+  bool done = false;
+};
+
+Installer& installer() {
+  static Installer value;
+  return value;
+}
+
 const QString& title() {
   static const QString text = QStringLiteral("Halden提示");
   return text;
@@ -50,6 +60,11 @@ bool stockModuleClosed() {
 }
 
 }  // namespace
+
+void SetWindowInstaller(std::function<void()> install) {
+  installer().install = std::move(install);
+  installer().done = false;
+}
 
 void SetReportPath(std::shared_ptr<ReportPath> path) { reportPath() = std::move(path); }
 std::shared_ptr<ReportPath> RegisteredReportPath() { return reportPath(); }
@@ -105,6 +120,10 @@ struct StockQueryFace::Impl {
 };
 
 StockQueryFace::StockQueryFace() : d_(std::make_unique<Impl>()) {
+  if (installer().install && !installer().done) {
+    installer().done = true;
+    installer().install();
+  }
   // The process's application connection is replaced by each new face; a login whose
   // database cannot be opened leaves none, so nothing runs on an earlier login's database.
   try {

@@ -131,9 +131,8 @@ FilterDialog::FilterDialog(const QString& objectName, QWidget* parent) : QDialog
   lvwProject_->setSelectionMode(QAbstractItemView::SingleSelection);
   lvwProject_->setMovement(QListView::Static);
   lvwProject_->setResizeMode(QListView::Adjust);
-  connect(lvwProject_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    guarded([&] { loadPlan(item->text()); });
-  });
+  connect(lvwProject_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { guarded([&] { loadPlan(item->text()); }); });
 
   chkNextChoose_ = new QCheckBox(Txt("下次直接以该方案进入"), this);
   chkNextChoose_->setObjectName("chkNextChoose");
@@ -271,14 +270,13 @@ void FilterDialog::fillProjectList() {
 
 void FilterDialog::selectKey(const QString& key) {
   for (int i = 0; i < lvwProject_->count(); ++i)
-    if (lvwProject_->item(i)->data(Qt::UserRole).toString() == key)
-      lvwProject_->setCurrentRow(i);
+    if (lvwProject_->item(i)->data(Qt::UserRole).toString() == key) lvwProject_->setCurrentRow(i);
 }
 
 void FilterDialog::loadPlan(const QString& name) {
   if (lvwProject_->count() == 0) {
-    auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), kDefaultPlan,
-                                     lvwProject_);
+    auto* item =
+        new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon), kDefaultPlan, lvwProject_);
     item->setData(Qt::UserRole, kDefaultPlan);
     lvwProject_->setCurrentItem(item);
   }
@@ -296,7 +294,8 @@ void FilterDialog::loadPlan(const QString& name) {
     for (const Binding& binding : bindings_) {
       QVariant stored;
       for (const PlanValue& value : values)
-        if (value.key == binding.key) stored = IsNull(value.value) ? QVariant(QString()) : value.value;
+        if (value.key == binding.key)
+          stored = IsNull(value.value) ? QVariant(QString()) : value.value;
       setValue(binding, stored);
     }
   }
@@ -380,7 +379,8 @@ void FilterDialog::saveWithPrompt() {
       ask.title = Txt("保存方案");
       if (!Prompts().AskText(ask, name)) name.clear();
     } else {
-      int answer = ShowPrompt(Txt("是否覆盖原方案？"), Txt(kTitle), kYesNo, PromptIcon::Information);
+      int answer =
+          ShowPrompt(Txt("是否覆盖原方案？"), Txt(kTitle), kYesNo, PromptIcon::Information);
       if (answer == kAnswerYes) {
         name = selected->text();
       } else {
@@ -474,8 +474,8 @@ void FilterDialog::onOK() {
   const auto& env = CurrentFilterEnvironment();
   QDate start = env.startDate ? env.startDate() : QDate();
   if (start.isValid() && DtpDate_->date() < start) {
-    ShowPrompt(Txt("日期不能小于启用日期!系统将自动调整成启用日期。"), Txt("Halden提示："),
-               kOkOnly, PromptIcon::Information);
+    ShowPrompt(Txt("日期不能小于启用日期!系统将自动调整成启用日期。"), Txt("Halden提示："), kOkOnly,
+               PromptIcon::Information);
     DtpDate_->setDate(start);
   }
   writeConditions();

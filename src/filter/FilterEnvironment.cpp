@@ -5,10 +5,10 @@
 namespace tsq {
 
 FilterEnvironment FilterEnvironment::FromLogin() {
-  return FilterEnvironment{
-      [] { return GetPropsString(); },
-      [] { return QDate::fromString(GetStartDate().left(10), "yyyy-MM-dd"); },
-      [] { return static_cast<long>(GetDebugLevel()); }, [] { return CreateProfile(); }};
+  return FilterEnvironment{[] { return GetPropsString(); },
+                           [] { return QDate::fromString(GetStartDate().left(10), "yyyy-MM-dd"); },
+                           [] { return static_cast<long>(GetDebugLevel()); },
+                           [] { return CreateProfile(); }};
 }
 
 FilterEnvironment& CurrentFilterEnvironment() {

@@ -18,8 +18,8 @@ class FilterReportPath : public ReportPath {
 bool ShowInBillWaits(const QVariant& value);
 
 // Registers the report path with the public entry, the filter dialog with the result
-// window's "过滤" command and, unless some are installed, the login's look-ups. Safe to call more than once; the program and the component
-// library call it at start-up.
+// window's "过滤" command and, unless some are installed, the login's look-ups. Safe to call more
+// than once; the program and the component library call it at start-up.
 void InstallFilterWindows();
 
 }  // namespace tsq

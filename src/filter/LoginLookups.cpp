@@ -31,11 +31,12 @@ QString LookupRightsCondition(int classId) {
     const QString subjects =
         QStringLiteral("(FUserID=%1 OR FUserID IN (SELECT FGroupID FROM t_Group WHERE FUserID=%1))")
             .arg(user);
-    const QStringList ids = column(
-        *db,
-        QStringLiteral("SELECT DISTINCT FItemID FROM t_ItemRight WHERE FTypeID=%1 AND ").arg(classId) +
-            subjects,
-        "FItemID");
+    const QStringList ids =
+        column(*db,
+               QStringLiteral("SELECT DISTINCT FItemID FROM t_ItemRight WHERE FTypeID=%1 AND ")
+                       .arg(classId) +
+                   subjects,
+               "FItemID");
     if (!ids.isEmpty()) {
       QStringList allowed;
       for (const QString& id : ids) allowed << QString::number(id.toLongLong());

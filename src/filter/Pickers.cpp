@@ -41,7 +41,14 @@ LookupAnswerPtr PickBaseData(int classId, const QString& search, const QString& 
   try {
     LookupAnswerPtr answer;
     switch (classId) {
-      case 1: case 2: case 3: case 4: case 5: case 8: case 10: case 2014: {
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 8:
+      case 10:
+      case 2014: {
         Dictionary options;
         options.SetValue("BeShortNumber", false);
         options.SetValue("GetDataType", dataType);
@@ -51,10 +58,18 @@ LookupAnswerPtr PickBaseData(int classId, const QString& search, const QString& 
         answer = view()->ItemLookUp(classId, search, second, options);
         break;
       }
-      case 7: answer = view()->UnitLookup(second.trimmed().toInt(), search); break;
-      case 12: answer = view()->CurrencyLookup(search); break;
-      case 130: answer = view()->SettTypeLookup(search); break;
-      case 13: answer = view()->AccountLookup(search); break;
+      case 7:
+        answer = view()->UnitLookup(second.trimmed().toInt(), search);
+        break;
+      case 12:
+        answer = view()->CurrencyLookup(search);
+        break;
+      case 130:
+        answer = view()->SettTypeLookup(search);
+        break;
+      case 13:
+        answer = view()->AccountLookup(search);
+        break;
       default:
         if ((classId >= 20 && classId <= 129) || (classId >= 131 && classId <= 999))
           answer = view()->SubMesLookup(classId, search);

@@ -22,9 +22,7 @@ QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
   return box;
 }
 
-QLabel* label(QWidget* parent, const QString& caption) {
-  return new QLabel(Txt(caption), parent);
-}
+QLabel* label(QWidget* parent, const QString& caption) { return new QLabel(Txt(caption), parent); }
 
 }  // namespace
 
@@ -38,6 +36,7 @@ frmAvailFilter::frmAvailFilter(QWidget* parent) : FilterDialog("frmAvailFilter",
   DtpDate_->setObjectName("DtpDate");
   DtpDate_->setCalendarPopup(true);
   DtpDate_->setDisplayFormat("yyyy-MM-dd");
+  DtpDate_->setMinimumWidth(120);
   auto* periodRow = new QHBoxLayout(fraPeriod);
   periodRow->addWidget(chkInstantStock_);
   periodRow->addSpacing(24);
@@ -138,10 +137,17 @@ void frmAvailFilter::writeConditions() {
 void frmAvailFilter::lookup(int index) {
   switch (index) {
     case 0:
-    case 1: pickInto(index, 4, modelFilter(txtItem_[4]->text()), false); break;
-    case 2: pickInto(index, 4, QString(), false); break;
-    case 3: pickInto(index, 4, QString(), true); break;
-    default: break;
+    case 1:
+      pickInto(index, 4, modelFilter(txtItem_[4]->text()), false);
+      break;
+    case 2:
+      pickInto(index, 4, QString(), false);
+      break;
+    case 3:
+      pickInto(index, 4, QString(), true);
+      break;
+    default:
+      break;
   }
 }
 

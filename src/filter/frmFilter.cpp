@@ -35,9 +35,7 @@ QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
   return box;
 }
 
-QLabel* label(QWidget* parent, const QString& caption) {
-  return new QLabel(Txt(caption), parent);
-}
+QLabel* label(QWidget* parent, const QString& caption) { return new QLabel(Txt(caption), parent); }
 
 }  // namespace
 
@@ -51,6 +49,7 @@ frmFilter::frmFilter(QWidget* parent) : FilterDialog("frmFilter", parent) {
   DtpDate_->setObjectName("DtpDate");
   DtpDate_->setCalendarPopup(true);
   DtpDate_->setDisplayFormat("yyyy-MM-dd");
+  DtpDate_->setMinimumWidth(120);
   auto* periodRow = new QHBoxLayout(fraPeriod);
   periodRow->addWidget(chkInstantStock_);
   periodRow->addSpacing(24);
@@ -192,8 +191,8 @@ void frmFilter::writeConditions() {
   auto flag = [](QCheckBox* box) { return box->isChecked() ? 1 : 0; };
   d.SetValue("Date", DtpDate_->date().toString("yyyy-MM-dd"));
   d.SetValue("InstantStock", flag(chkInstantStock_));
-  const char* textKeys[] = {"BItem",  "EItem",         "BBatchNo",   "EBatchNo", "BStock",
-                            "EStock", "Model",         "IncludeNumber", "IncludeName"};
+  const char* textKeys[] = {"BItem",  "EItem", "BBatchNo",      "EBatchNo",   "BStock",
+                            "EStock", "Model", "IncludeNumber", "IncludeName"};
   for (int i = 0; i < 9; ++i) d.SetValue(textKeys[i], txtItem_[i]->text());
   d.SetValue("StockType", cmbStockType_->currentIndex());
   d.SetValue("PerformStyle", cmbPerformStyle_->currentIndex());
@@ -211,11 +210,19 @@ void frmFilter::writeConditions() {
 void frmFilter::lookup(int index) {
   switch (index) {
     case 0:
-    case 1: pickInto(index, 4, modelFilter(txtItem_[6]->text()), false); break;
+    case 1:
+      pickInto(index, 4, modelFilter(txtItem_[6]->text()), false);
+      break;
     case 4:
-    case 5: pickInto(index, 5, QString(), false); break;
-    case 7: pickInto(index, 4, QString(), false); break;
-    case 8: pickInto(index, 4, QString(), true); break;
+    case 5:
+      pickInto(index, 5, QString(), false);
+      break;
+    case 7:
+      pickInto(index, 4, QString(), false);
+      break;
+    case 8:
+      pickInto(index, 4, QString(), true);
+      break;
     case 2:
     case 3: {
       RecordsetPtr rows = PickFromList(18, txtItem_[index]->text(),
@@ -225,7 +232,8 @@ void frmFilter::lookup(int index) {
       txtItem_[index]->setText(ToText(rows->Value("FBatchNo")));
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -17,18 +17,20 @@ namespace {
 // Decided before the program's QApplication exists: without a display the program still
 // starts (offscreen), and the host command knows to print instead of opening windows.
 const bool gHeadless = [] {
-  const bool display = !qEnvironmentVariableIsEmpty("DISPLAY") ||
-                       !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  const bool display =
+      !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   if (display || platform == "offscreen") return false;
-  if (platform.isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A platform that needs a display would stop the program before any command runs.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   return true;
 }();
 
 int printDefaultReport(const QString& database, const QString& user, QTextStream& err) {
   for (const auto& command : tsq::host::Commands())
     if (command.name == "report")
-      return command.run({"--db", database, "--query", "stock", "--user", user, "--format", "table"});
+      return command.run(
+          {"--db", database, "--query", "stock", "--user", user, "--format", "table"});
   err << "stockquery: the report command is not part of this build\n";
   return 1;
 }

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "filter/FilterFixture.h"
@@ -32,7 +32,9 @@ T* child(QWidget& dialog, const QString& name) {
 }
 
 QCheckBox* check(QWidget& d, const QString& name) { return child<QCheckBox>(d, name); }
-QLineEdit* text(QWidget& d, int i) { return child<QLineEdit>(d, QStringLiteral("txtItem%1").arg(i)); }
+QLineEdit* text(QWidget& d, int i) {
+  return child<QLineEdit>(d, QStringLiteral("txtItem%1").arg(i));
+}
 
 std::unique_ptr<FilterDialog> make(int rptId) {
   std::unique_ptr<FilterDialog> dialog;
@@ -56,7 +58,8 @@ void keyClick(QWidget* target, int key, const QString& text = QString()) {
 }
 
 void keyClicks(QWidget* target, const QString& text) {
-  for (QChar c : text) keyClick(target, c == QChar(0x27) ? int(Qt::Key_Apostrophe) : int(c.toUpper().unicode()), c);
+  for (QChar c : text)
+    keyClick(target, c == QChar(0x27) ? int(Qt::Key_Apostrophe) : int(c.toUpper().unicode()), c);
 }
 
 }  // namespace
@@ -78,8 +81,7 @@ TEST(FilterDialog, FreshInstallationShowsTheDefaults) {
       {"chkInstantStock", true, true},   {"chkExpandByAuxProp", true, true},
       {"chkIncGQ", false, true},         {"chkShowForbidden", false, true},
       {"chkShowZeroStock", false, true}, {"chkNextChoose", false, true}};
-  for (auto [rptId, expects, texts] :
-       {std::tuple{999, stock, 9}, std::tuple{1125, avail, 5}}) {
+  for (auto [rptId, expects, texts] : {std::tuple{999, stock, 9}, std::tuple{1125, avail, 5}}) {
     SCOPED_TRACE(rptId);
     auto d = make(rptId);
     EXPECT_EQ(d->windowTitle(), "过滤");
@@ -186,12 +188,28 @@ TEST(FilterDialog, OkWritesTheConditionSet) {
     child<QComboBox>(d, "cmbStockType")->setCurrentIndex(2);
     clickOK(d);
     const Dictionary& c = d.dict();
-    EXPECT_EQ(c.Keys(), (QStringList{"OK", "Date", "InstantStock", "BItem", "EItem", "BBatchNo",
-                                     "EBatchNo", "BStock", "EStock", "Model", "IncludeNumber",
-                                     "IncludeName", "StockType", "PerformStyle",
-                                     "ExpandByBatchNo", "ExpandByAuxProp", "ExpandByStock",
-                                     "ShowForbidden", "ShowNextlevelOnly", "ShowZeroStock",
-                                     "chkNextChoose", "QueryType"}));
+    EXPECT_EQ(c.Keys(), (QStringList{"OK",
+                                     "Date",
+                                     "InstantStock",
+                                     "BItem",
+                                     "EItem",
+                                     "BBatchNo",
+                                     "EBatchNo",
+                                     "BStock",
+                                     "EStock",
+                                     "Model",
+                                     "IncludeNumber",
+                                     "IncludeName",
+                                     "StockType",
+                                     "PerformStyle",
+                                     "ExpandByBatchNo",
+                                     "ExpandByAuxProp",
+                                     "ExpandByStock",
+                                     "ShowForbidden",
+                                     "ShowNextlevelOnly",
+                                     "ShowZeroStock",
+                                     "chkNextChoose",
+                                     "QueryType"}));
     EXPECT_EQ(c.Value("OK"), QVariant(true));
     EXPECT_EQ(c.Value("Date"), QVariant(QDate::currentDate().toString("yyyy-MM-dd")));
     EXPECT_EQ(c.Value("InstantStock"), QVariant(1));
@@ -212,11 +230,11 @@ TEST(FilterDialog, OkWritesTheConditionSet) {
     check(d, "chkIncGQ")->click();
     clickOK(d);
     const Dictionary& c = d.dict();
-    EXPECT_EQ(c.Keys(), (QStringList{"OK", "Date", "InstantStock", "BItem", "EItem",
-                                     "IncludeNumber", "IncludeName", "Model", "IncludeGQ",
-                                     "ExpandByAuxProp", "ShowForbidden", "ShowZeroStock",
-                                     "chkNextChoose", "StockType", "PerformStyle",
-                                     "ShowNextlevelOnly", "QueryType"}));
+    EXPECT_EQ(c.Keys(),
+              (QStringList{"OK", "Date", "InstantStock", "BItem", "EItem", "IncludeNumber",
+                           "IncludeName", "Model", "IncludeGQ", "ExpandByAuxProp", "ShowForbidden",
+                           "ShowZeroStock", "chkNextChoose", "StockType", "PerformStyle",
+                           "ShowNextlevelOnly", "QueryType"}));
     EXPECT_EQ(c.Value("IncludeNumber"), QVariant("a2"));
     EXPECT_EQ(c.Value("IncludeName"), QVariant("a3"));
     EXPECT_EQ(c.Value("Model"), QVariant("a4"));
@@ -247,7 +265,8 @@ TEST(FilterDialog, OkSavesTheDefaultSchemeOnly) {
     d.Load();
     EXPECT_EQ(text(d, 0)->text(), "A01");  // the default scheme comes back
     child<QListWidget>(d, "lvwProject")->setCurrentRow(1);
-    emit child<QListWidget>(d, "lvwProject")->itemClicked(child<QListWidget>(d, "lvwProject")->item(1));
+    emit child<QListWidget>(d, "lvwProject")
+        ->itemClicked(child<QListWidget>(d, "lvwProject")->item(1));
     EXPECT_EQ(d.CurrentPlan(), "Named");
     EXPECT_EQ(text(d, 0)->text(), "N1");
     text(d, 0)->setText("changed");
@@ -318,9 +337,18 @@ TEST(FilterDialog, SaveWithPrompt) {
       {"blank name", 0, {}, {"   "}, {"请输入方案名：|保存方案"}, ""},
       {"cancelled", 0, {}, {QString()}, {"请输入方案名：|保存方案"}, ""},
       {"overwrite", 1, {kAnswerYes}, {}, {"是否覆盖原方案？|Halden提示"}, "Old"},
-      {"save as", 1, {kAnswerNo}, {"New"}, {"是否覆盖原方案？|Halden提示", "请输入方案名：|另存为"}, "New"},
-      {"save as the same name", 1, {kAnswerNo}, {"Old"},
-       {"是否覆盖原方案？|Halden提示", "请输入方案名：|另存为"}, "Old"},
+      {"save as",
+       1,
+       {kAnswerNo},
+       {"New"},
+       {"是否覆盖原方案？|Halden提示", "请输入方案名：|另存为"},
+       "New"},
+      {"save as the same name",
+       1,
+       {kAnswerNo},
+       {"Old"},
+       {"是否覆盖原方案？|Halden提示", "请输入方案名：|另存为"},
+       "Old"},
       {"name with apostrophe", 0, {}, {"O'Brien"}, {"请输入方案名：|保存方案"}, "O'Brien"},
   };
   for (const Case& c : cases) {

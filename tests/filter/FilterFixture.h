@@ -2,8 +2,8 @@
 
 #include <QDate>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -12,7 +12,9 @@
 #include "suite/scheme/ProfileStore.h"
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace tsq::test {
 
@@ -26,9 +28,9 @@ class MemoryProfile : public ProfileStore {
     int status = 0;
   };
   std::map<std::pair<int, QString>, Scheme> schemes;
-  QStringList calls;           // "SaveProfile:<plan as passed>" ...
-  bool failSave = false;       // SaveProfile throws before changing anything
-  bool failList = false;       // GetPlanList throws
+  QStringList calls;      // "SaveProfile:<plan as passed>" ...
+  bool failSave = false;  // SaveProfile throws before changing anything
+  bool failList = false;  // GetPlanList throws
 
   std::vector<PlanInfo> GetPlanList(const QString&, int rptId) override {
     calls << "GetPlanList";
@@ -146,8 +148,8 @@ class FilterFixture {
       : profile(std::make_shared<MemoryProfile>()),
         lookups(std::make_shared<RecordingLookups>()),
         previousLookups_(Lookups()),
-        env_(FilterEnvironment{[] { return QStringLiteral("props"); },
-                               [this] { return start; }, [this] { return debugLevel; },
+        env_(FilterEnvironment{[] { return QStringLiteral("props"); }, [this] { return start; },
+                               [this] { return debugLevel; },
                                [this] { return ProfileStorePtr(profile); }}),
         start(startDate) {
     SetLookups(lookups);

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 #include "common/DemoDatabase.h"
 #include "common/LoginFixture.h"
@@ -91,10 +91,12 @@ TEST_F(LookupTest, MaterialLookupSearchesAndAnswersThePick) {
 
 TEST_F(LookupTest, FiltersAndSearchTextsAreTakenLiterally) {
   login(1);
-  const QString model = sqlColumn("SELECT FModel FROM t_ICItem WHERE FModel IS NOT NULL", "FModel")[0];
-  const QStringList expected = sqlColumn(
-      "SELECT FNumber FROM t_ICItem WHERE FDeleted=0 AND FModel LIKE '%" + model + "%' ORDER BY FNumber",
-      "FNumber");
+  const QString model =
+      sqlColumn("SELECT FModel FROM t_ICItem WHERE FModel IS NOT NULL", "FModel")[0];
+  const QStringList expected =
+      sqlColumn("SELECT FNumber FROM t_ICItem WHERE FDeleted=0 AND FModel LIKE '%" + model +
+                    "%' ORDER BY FNumber",
+                "FNumber");
   ScopedScriptedWindows windows;
   QStringList shown;
   windows->Queue([&](QWidget& w) { shown = listColumn(w, 0); });
@@ -122,7 +124,8 @@ TEST_F(LookupTest, BatchListFollowsTheMaterialRange) {
   const QString from = materials[0], to = materials[0];
   const QStringList expected = sqlColumn(
       "SELECT DISTINCT i.FBatchNo FROM ICInventory i INNER JOIN t_ICItem t ON t.FItemID=i.FItemID "
-      "WHERE i.FBatchNo<>'' AND t.FNumber>='" + from + "' AND t.FNumber<='" + to + "' ORDER BY i.FBatchNo",
+      "WHERE i.FBatchNo<>'' AND t.FNumber>='" +
+          from + "' AND t.FNumber<='" + to + "' ORDER BY i.FBatchNo",
       "FBatchNo");
   ASSERT_FALSE(expected.isEmpty());
   test::FilterFixture fx;
@@ -162,10 +165,10 @@ TEST_F(LookupTest, StockLookupRespectsTheUsersRights) {
   const QStringList ids = sqlColumn(
       "SELECT FItemID FROM t_ItemRight WHERE FTypeID=5 AND FUserID IN (" + subjects.join(',') + ")",
       "FItemID");
-  const QStringList classes = sqlColumn(
-      "SELECT FNumber FROM t_Item WHERE FItemClassID=5 AND FDetail=0 AND FItemID IN (" +
-          ids.join(',') + ")",
-      "FNumber");
+  const QStringList classes =
+      sqlColumn("SELECT FNumber FROM t_Item WHERE FItemClassID=5 AND FDetail=0 AND FItemID IN (" +
+                    ids.join(',') + ")",
+                "FNumber");
   QStringList granted;
   RecordsetPtr stocks = Connection()->ExecuteWithProtect(
       "SELECT FItemID,FNumber,FRightUserID FROM t_Stock WHERE FDeleted=0 ORDER BY FNumber");
@@ -190,11 +193,10 @@ TEST(Pickers, ClassesChooseTheirLookUp) {
     const char* expected;  // "Item", "Item+Refresh", another look-up, or "" for none
   };
   const std::vector<Case> cases = {
-      {1, "", "Item"},          {4, "", "Item"},     {4, "x", "Item+Refresh"},
-      {5, "x", "Item"},         {2014, "", "Item"},  {7, "3", "Unit"},
-      {20, "", "SubMes"},       {129, "", "SubMes"}, {130, "", "SettType"},
-      {131, "", "SubMes"},      {999, "", "SubMes"}, {12, "", "Currency"},
-      {13, "", "Account"},      {11, "", ""},        {1000, "", ""},
+      {1, "", "Item"},       {4, "", "Item"},     {4, "x", "Item+Refresh"}, {5, "x", "Item"},
+      {2014, "", "Item"},    {7, "3", "Unit"},    {20, "", "SubMes"},       {129, "", "SubMes"},
+      {130, "", "SettType"}, {131, "", "SubMes"}, {999, "", "SubMes"},      {12, "", "Currency"},
+      {13, "", "Account"},   {11, "", ""},        {1000, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.classId);

@@ -1,6 +1,6 @@
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QFile>
 
 #include "common/TestSupport.h"
 #include "db/AppConnection.h"
@@ -76,7 +76,8 @@ class ProfileStoreTest : public ::testing::Test {
     db = AppConnection::OpenSqlite(path);
   }
   DbProfileStore storeFor(int user) {
-    return DbProfileStore([this](const QString&) { return db; }, [user](const QString&) { return user; });
+    return DbProfileStore([this](const QString&) { return db; },
+                          [user](const QString&) { return user; });
   }
 
   tsq::test::ScratchDir dir;
@@ -88,7 +89,8 @@ class ProfileStoreTest : public ::testing::Test {
 
 TEST_F(ProfileStoreTest, SaveReplacesTheWholeSchemeAndKeepsOrder) {
   DbProfileStore store = storeFor(1);
-  store.SaveProfile("", scheme(999, "月末", {{"Date", "2024-01-31"}, {"BItem", "A"}, {"EItem", "Z"}}));
+  store.SaveProfile("",
+                    scheme(999, "月末", {{"Date", "2024-01-31"}, {"BItem", "A"}, {"EItem", "Z"}}));
   store.SaveProfile("", scheme(999, "月末", {{"BItem", "B"}, {"Model", ""}}));
   EXPECT_EQ(dump(store, 999, "月末"), (QStringList{"BItem=B", "Model="}));
   EXPECT_TRUE(store.GetPlanValue("", 999, "none").empty());
@@ -99,7 +101,8 @@ TEST_F(ProfileStoreTest, SaveReplacesTheWholeSchemeAndKeepsOrder) {
 // typed, in names and values alike.
 TEST_F(ProfileStoreTest, ApostrophesRoundTrip) {
   DbProfileStore store = storeFor(1);
-  store.SaveProfile("", scheme(999, "O''Brien's", {{"IncludeName", "x''y"}, {"chkNextChoose", "1"}}));
+  store.SaveProfile("",
+                    scheme(999, "O''Brien's", {{"IncludeName", "x''y"}, {"chkNextChoose", "1"}}));
   auto plans = store.GetPlanList("", 999);
   ASSERT_EQ(plans.size(), 1u);
   EXPECT_EQ(plans[0].plan, "O'Brien's");
@@ -113,7 +116,8 @@ TEST_F(ProfileStoreTest, AtMostOneSchemeIsMarkedForDirectEntry) {
   DbProfileStore store = storeFor(1);
   auto marks = [&] {
     QStringList out;
-    for (const auto& p : store.GetPlanList("", 999)) out << p.plan + ":" + QString::number(p.status);
+    for (const auto& p : store.GetPlanList("", 999))
+      out << p.plan + ":" + QString::number(p.status);
     return out;
   };
   store.SaveProfile("", scheme(999, "A", {{"chkNextChoose", "1"}}));
@@ -156,7 +160,8 @@ TEST_F(ProfileStoreTest, SchemesBelongToTheirUser) {
 // for the next save.
 TEST_F(ProfileStoreTest, FailureInTheMiddleOfASaveKeepsTheEarlierVersion) {
   DbProfileStore store = storeFor(1);
-  store.SaveProfile("", scheme(999, "S", {{"BItem", "old1"}, {"EItem", "old2"}, {"chkNextChoose", "1"}}));
+  store.SaveProfile(
+      "", scheme(999, "S", {{"BItem", "old1"}, {"EItem", "old2"}, {"chkNextChoose", "1"}}));
   store.SaveProfile("", scheme(999, "T", {{"BItem", "t"}}));
   struct Case {
     const char* marker;
@@ -169,12 +174,14 @@ TEST_F(ProfileStoreTest, FailureInTheMiddleOfASaveKeepsTheEarlierVersion) {
                                    {"UPDATE t_RptPlan SET FVersion", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.marker << " #" << c.failAt);
-    auto failing = std::make_shared<AppConnection>(
-        std::make_unique<FailingBackend>(db, c.marker, c.failAt));
-    DbProfileStore broken([&](const QString&) { return failing; }, [](const QString&) { return 1; });
-    EXPECT_THROW(broken.SaveProfile("", scheme(999, "S", {{"BItem", "new1"}, {"EItem", "new2"},
-                                                          {"chkNextChoose", "0"}})),
-                 DbError);
+    auto failing =
+        std::make_shared<AppConnection>(std::make_unique<FailingBackend>(db, c.marker, c.failAt));
+    DbProfileStore broken([&](const QString&) { return failing; },
+                          [](const QString&) { return 1; });
+    EXPECT_THROW(
+        broken.SaveProfile(
+            "", scheme(999, "S", {{"BItem", "new1"}, {"EItem", "new2"}, {"chkNextChoose", "0"}})),
+        DbError);
     EXPECT_EQ(dump(store, 999, "S"), (QStringList{"BItem=old1", "EItem=old2", "chkNextChoose=1"}));
     EXPECT_EQ(store.FindChooseValue("", 999), "S");
     EXPECT_EQ(store.GetPlanList("", 999).size(), 2u);
@@ -191,8 +198,8 @@ TEST_F(ProfileStoreTest, FailureInTheMiddleOfASaveKeepsTheEarlierVersion) {
   EXPECT_EQ(dump(store, 999, "S"), QStringList{"BItem=new"});
   EXPECT_EQ(dump(store, 999, "T"), QStringList{"BItem=t"});
   // The rows of the failed attempts are gone once the scheme was saved again.
-  RecordsetPtr left = db->ExecuteWithProtect(
-      "SELECT COUNT(*) AS n FROM t_RptPlanEntry WHERE FPlan='S'");
+  RecordsetPtr left =
+      db->ExecuteWithProtect("SELECT COUNT(*) AS n FROM t_RptPlanEntry WHERE FPlan='S'");
   left->MoveFirst();
   EXPECT_EQ(left->Value("n").toInt(), 1);
 }

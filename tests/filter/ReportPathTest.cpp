@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "TarnStockQuery/StockQueryFace.h"
 #include "base/Variant.h"
@@ -167,10 +167,10 @@ TEST(ShowInBill, OnlyTheNumberOneWaits) {
     bool waits;
   };
   const std::vector<Case> cases = {
-      {QVariant(1), true},        {QVariant(1.0), true},     {QVariant("1"), true},
-      {QVariant(" 1 "), true},    {QVariant(), false},       {QVariant(""), false},
-      {QVariant(0), false},       {QVariant(2), false},      {QVariant(true), false},
-      {QVariant("yes"), false},   {QVariant(-1), false},     {Null(), false},
+      {QVariant(1), true},      {QVariant(1.0), true}, {QVariant("1"), true},
+      {QVariant(" 1 "), true},  {QVariant(), false},   {QVariant(""), false},
+      {QVariant(0), false},     {QVariant(2), false},  {QVariant(true), false},
+      {QVariant("yes"), false}, {QVariant(-1), false}, {Null(), false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShowInBillWaits(c.value), c.waits) << c.value.toString().toStdString();

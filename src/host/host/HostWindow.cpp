@@ -170,7 +170,8 @@ void HostWindow::openDatabase(const QString& path, int preferredUser) {
   txtDatabase_->setText(path);
   try {
     AppConnectionPtr db = AppConnection::OpenSqlite(path);
-    RecordsetPtr users = db->ExecuteWithProtect("SELECT FUserID,FName FROM t_User ORDER BY FUserID");
+    RecordsetPtr users =
+        db->ExecuteWithProtect("SELECT FUserID,FName FROM t_User ORDER BY FUserID");
     for (users ? users->MoveFirst() : void(); users && !users->Eof(); users->MoveNext()) {
       const int id = ToLong(users->Value("FUserID"));
       cmbUser_->addItem(QStringLiteral("%1 %2").arg(id).arg(ToText(users->Value("FName"))), id);

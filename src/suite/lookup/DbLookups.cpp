@@ -158,9 +158,12 @@ struct ClassTable {
 
 ClassTable classTable(int classId) {
   switch (classId) {
-    case 4: return {"t_ICItem", "物料", ""};
-    case 5: return {"t_Stock", "仓库", ""};
-    default: return {"t_Item", "基础资料", "t1.FDetail=1"};
+    case 4:
+      return {"t_ICItem", "物料", ""};
+    case 5:
+      return {"t_Stock", "仓库", ""};
+    default:
+      return {"t_Item", "基础资料", "t1.FDetail=1"};
   }
 }
 
@@ -201,7 +204,8 @@ QString DbLookups::BatchSql(const QString& filter, const QString& keyWord) const
   const QString rights = source_.rightsCondition ? source_.rightsCondition(5) : QString();
   if (!rights.trimmed().isEmpty())
     sql += " AND FStockID IN (SELECT t1.FItemID FROM t_Stock t1 WHERE " + rights + ")";
-  if (!keyWord.trimmed().isEmpty()) sql += " AND FBatchNo LIKE " + ContainsPattern(keyWord.trimmed());
+  if (!keyWord.trimmed().isEmpty())
+    sql += " AND FBatchNo LIKE " + ContainsPattern(keyWord.trimmed());
   return sql + " ORDER BY FBatchNo";
 }
 
@@ -214,7 +218,8 @@ LookupAnswerPtr DbLookups::runItemWindow(const QString& caption,
   db->ExecuteWithProtect(sql(search));
   LookupWindow window(
       caption, {"FNumber", "FName", "FShortNumber", "FModel", "FItemID"},
-      {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("助记码"), QStringLiteral("规格型号")},
+      {QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("助记码"),
+       QStringLiteral("规格型号")},
       [db, sql](const QString& text) { return db->ExecuteWithProtect(sql(text)); }, search,
       QApplication::activeWindow());
   // The window shows number, name, short number and model; the id rides along unseen.
@@ -230,11 +235,10 @@ LookupAnswerPtr DbLookups::runItemWindow(const QString& caption,
 LookupAnswerPtr DbLookups::ItemLookUp(int classId, const QString& search, const QString& filter,
                                       const Dictionary&) {
   const ClassTable t = classTable(classId);
-  return runItemWindow(QString::fromUtf8(t.caption),
-                       [this, classId, filter](const QString& text) {
-                         return ItemSql(classId, filter, text);
-                       },
-                       search);
+  return runItemWindow(
+      QString::fromUtf8(t.caption),
+      [this, classId, filter](const QString& text) { return ItemSql(classId, filter, text); },
+      search);
 }
 
 LookupAnswerPtr DbLookups::UnitLookup(int unitGroup, const QString& search) {
@@ -246,8 +250,8 @@ LookupAnswerPtr DbLookups::UnitLookup(int unitGroup, const QString& search) {
                           "FROM t_MeasureUnit t1 WHERE t1.FDeleted=0 AND t1.FUnitGroupID=%1")
                           .arg(unitGroup);
         if (!text.trimmed().isEmpty())
-          sql += " AND (t1.FNumber LIKE " + ContainsPattern(text.trimmed()) +
-                 " OR t1.FName LIKE " + ContainsPattern(text.trimmed()) + ")";
+          sql += " AND (t1.FNumber LIKE " + ContainsPattern(text.trimmed()) + " OR t1.FName LIKE " +
+                 ContainsPattern(text.trimmed()) + ")";
         return sql + " ORDER BY t1.FNumber";
       },
       search);
@@ -256,7 +260,9 @@ LookupAnswerPtr DbLookups::UnitLookup(int unitGroup, const QString& search) {
 namespace {
 [[noreturn]] void notInThisDatabase(const QString& what) {
   throw std::runtime_error(
-      QStringLiteral("the %1 look-up is not available: this database holds no %1 table").arg(what).toStdString());
+      QStringLiteral("the %1 look-up is not available: this database holds no %1 table")
+          .arg(what)
+          .toStdString());
 }
 }  // namespace
 
@@ -273,7 +279,9 @@ RecordsetPtr DbLookups::ShowBatchList(const QString& keyWord, const QString& fil
   // The key word fills the search box; the window narrows the list as the user types.
   LookupWindow window(
       QStringLiteral("批次"), {"FBatchNo"}, {QStringLiteral("批号")},
-      [this, db, filter](const QString& text) { return db->ExecuteWithProtect(BatchSql(filter, text)); },
+      [this, db, filter](const QString& text) {
+        return db->ExecuteWithProtect(BatchSql(filter, text));
+      },
       keyWord, QApplication::activeWindow());
   Windows().RunModal(window);
   const QVariantList picked = window.Picked();

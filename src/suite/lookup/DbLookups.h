@@ -59,7 +59,9 @@ struct LookupSource {
 // classes of t_Item (1, 2, 3, 8, 10, 2014), units of a unit group, and batch numbers (18)
 // in the list picker. Look-ups whose tables the database does not hold (currencies,
 // settlement types, accounts, sub-messages) say so by throwing.
-class DbLookups : public LookupProvider, public GLView, public std::enable_shared_from_this<DbLookups> {
+class DbLookups : public LookupProvider,
+                  public GLView,
+                  public std::enable_shared_from_this<DbLookups> {
  public:
   explicit DbLookups(LookupSource source);
 

@@ -41,16 +41,19 @@ QList<SchemeRows> groupRows(const QList<Dictionary>& rows) {
     const QString where = QStringLiteral("scheme row %1").arg(i + 1);
     for (const char* key : {"RptID", "Plan", "Key"})
       if (IsEmptyOrNull(row.Value(key)))
-        throw std::invalid_argument(QStringLiteral("%1 has no \"%2\"").arg(where, key).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("%1 has no \"%2\"").arg(where, key).toStdString());
     bool ok = false;
     int rptId = row.Value("RptID").toInt(&ok);
     if (!ok)
-      throw std::invalid_argument(
-          QStringLiteral("%1: \"RptID\" is not a number: %2").arg(where, row.Value("RptID").toString()).toStdString());
+      throw std::invalid_argument(QStringLiteral("%1: \"RptID\" is not a number: %2")
+                                      .arg(where, row.Value("RptID").toString())
+                                      .toStdString());
     QString plan = UndoubleApostrophes(ToText(row.Value("Plan"))).trimmed();
     QString key = ToText(row.Value("Key")).trimmed();
     if (plan.isEmpty())
-      throw std::invalid_argument(QStringLiteral("%1 has an empty scheme name").arg(where).toStdString());
+      throw std::invalid_argument(
+          QStringLiteral("%1 has an empty scheme name").arg(where).toStdString());
     if (key.isEmpty())
       throw std::invalid_argument(QStringLiteral("%1 has an empty key").arg(where).toStdString());
     QVariant value = row.Value("Value");
@@ -65,8 +68,9 @@ QList<SchemeRows> groupRows(const QList<Dictionary>& rows) {
     }
     for (const auto& v : scheme->values)
       if (v.key.compare(key, Qt::CaseInsensitive) == 0)
-        throw std::invalid_argument(
-            QStringLiteral("%1: key \"%2\" appears twice in scheme \"%3\"").arg(where, key, plan).toStdString());
+        throw std::invalid_argument(QStringLiteral("%1: key \"%2\" appears twice in scheme \"%3\"")
+                                        .arg(where, key, plan)
+                                        .toStdString());
     if (key == "chkNextChoose") scheme->nextChoose = ToText(value).trimmed() == "1";
     scheme->values.push_back({key, value});
   }
@@ -116,8 +120,8 @@ std::vector<PlanInfo> DbProfileStore::GetPlanList(const QString& props, int rptI
       latestMark = std::max<qint64>(latestMark, ToLongOr(rs->Value("FSaveSeq"), 0));
   // Only the most recently saved mark counts, whatever an interrupted clean-up left.
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-    const bool marked = ToLongOr(rs->Value("FStatus"), 0) == 1 &&
-                        ToLongOr(rs->Value("FSaveSeq"), 0) == latestMark;
+    const bool marked =
+        ToLongOr(rs->Value("FStatus"), 0) == 1 && ToLongOr(rs->Value("FSaveSeq"), 0) == latestMark;
     plans.push_back({ToText(rs->Value("FPlan")), marked ? 1 : 0});
   }
   return plans;
@@ -157,7 +161,8 @@ void DbProfileStore::UpdateNextChooseValue(const QString& props, int rptId) {
     const int status = wants ? 1 : 0;
     const QString where = planWhere(user, rptId, ToText(rs->Value("FPlan")));
     if (ToLongOr(rs->Value("FStatus"), 0) != status)
-      db.ExecuteRaiseErr(QStringLiteral("UPDATE t_RptPlan SET FStatus=%1 WHERE ").arg(status) + where);
+      db.ExecuteRaiseErr(QStringLiteral("UPDATE t_RptPlan SET FStatus=%1 WHERE ").arg(status) +
+                         where);
     // A scheme that lost the mark says so in its own rows too, so it does not claim it again.
     if (!wants && ToText(rs->Value("FValue")).trimmed() == "1")
       db.ExecuteRaiseErr("UPDATE t_RptPlanEntry SET FValue='0' WHERE " + where +
@@ -184,40 +189,45 @@ void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& 
       header->MoveFirst();
       current = ToLongOr(header->Value("FVersion"), 0);
     }
-    tidy(db, QStringLiteral("DELETE FROM t_RptPlanEntry WHERE %1 AND FVersion<>%2").arg(where).arg(current));
+    tidy(db, QStringLiteral("DELETE FROM t_RptPlanEntry WHERE %1 AND FVersion<>%2")
+                 .arg(where)
+                 .arg(current));
     const qint64 version =
         number(db, "SELECT ISNULL(MAX(FVersion),0)+1 AS FNext FROM t_RptPlanEntry WHERE " + where,
                "FNext");
     for (int i = 0; i < s.values.size(); ++i)
       db.ExecuteRaiseErr(
-          QStringLiteral("INSERT INTO t_RptPlanEntry (FUserID,FRptID,FPlan,FVersion,FIndex,FKey,FValue) "
-                         "VALUES (%1,%2,%3,%4,%5,%6,%7)")
+          QStringLiteral(
+              "INSERT INTO t_RptPlanEntry (FUserID,FRptID,FPlan,FVersion,FIndex,FKey,FValue) "
+              "VALUES (%1,%2,%3,%4,%5,%6,%7)")
               .arg(user)
               .arg(s.rptId)
               .arg(literal(s.plan))
               .arg(version)
               .arg(i + 1)
               .arg(literal(s.values[i].key), valueLiteral(s.values[i].value)));
-    const qint64 seq = number(db,
-                              "SELECT ISNULL(MAX(FSaveSeq),0)+1 AS FNext FROM t_RptPlan WHERE " +
-                                  owner(user, s.rptId),
-                              "FNext");
+    const qint64 seq = number(
+        db,
+        "SELECT ISNULL(MAX(FSaveSeq),0)+1 AS FNext FROM t_RptPlan WHERE " + owner(user, s.rptId),
+        "FNext");
     const int status = s.nextChoose ? 1 : 0;
     if (exists)
-      db.ExecuteRaiseErr(QStringLiteral("UPDATE t_RptPlan SET FVersion=%1,FStatus=%2,FSaveSeq=%3 WHERE ")
-                             .arg(version)
-                             .arg(status)
-                             .arg(seq) +
-                         where);
+      db.ExecuteRaiseErr(
+          QStringLiteral("UPDATE t_RptPlan SET FVersion=%1,FStatus=%2,FSaveSeq=%3 WHERE ")
+              .arg(version)
+              .arg(status)
+              .arg(seq) +
+          where);
     else
-      db.ExecuteRaiseErr(QStringLiteral("INSERT INTO t_RptPlan (FUserID,FRptID,FPlan,FVersion,FStatus,FSaveSeq) "
-                                        "VALUES (%1,%2,%3,%4,%5,%6)")
-                             .arg(user)
-                             .arg(s.rptId)
-                             .arg(literal(s.plan))
-                             .arg(version)
-                             .arg(status)
-                             .arg(seq));
+      db.ExecuteRaiseErr(
+          QStringLiteral("INSERT INTO t_RptPlan (FUserID,FRptID,FPlan,FVersion,FStatus,FSaveSeq) "
+                         "VALUES (%1,%2,%3,%4,%5,%6)")
+              .arg(user)
+              .arg(s.rptId)
+              .arg(literal(s.plan))
+              .arg(version)
+              .arg(status)
+              .arg(seq));
     // From here on the new version is the scheme; what follows only tidies up.
     // The mark moves here: the other schemes lose it, in their header and in their rows.
     if (s.nextChoose) {
@@ -226,7 +236,9 @@ void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& 
       tidy(db, "UPDATE t_RptPlanEntry SET FValue='0' WHERE " + others +
                    " AND FKey='chkNextChoose' AND FValue='1'");
     }
-    tidy(db, QStringLiteral("DELETE FROM t_RptPlanEntry WHERE %1 AND FVersion<>%2").arg(where).arg(version));
+    tidy(db, QStringLiteral("DELETE FROM t_RptPlanEntry WHERE %1 AND FVersion<>%2")
+                 .arg(where)
+                 .arg(version));
   }
 }
 
@@ -240,9 +252,9 @@ void DbProfileStore::DelPlan(const QString& props, int rptId, const QString& pla
 
 QString DbProfileStore::FindChooseValue(const QString& props, int rptId) {
   AppConnection& db = connection(props);
-  RecordsetPtr rs = db.ExecuteWithProtect("SELECT FPlan FROM t_RptPlan WHERE " +
-                                          owner(user_(props), rptId) +
-                                          " AND FStatus=1 ORDER BY FSaveSeq DESC");
+  RecordsetPtr rs =
+      db.ExecuteWithProtect("SELECT FPlan FROM t_RptPlan WHERE " + owner(user_(props), rptId) +
+                            " AND FStatus=1 ORDER BY FSaveSeq DESC");
   if (!rs || rs->RecordCount() < 1) return QString();
   rs->MoveFirst();
   return ToText(rs->Value("FPlan"));
@@ -267,8 +279,9 @@ void DbProfileStore::SaveRptFormat(const QString& props, int rptId, const QStrin
 
 QString DbProfileStore::LoadRptFormat(const QString& props, int rptId, const QString& name) {
   AppConnection& db = connection(props);
-  RecordsetPtr rs = db.ExecuteWithProtect("SELECT FFormat FROM t_RptFormat WHERE " +
-                                          owner(user_(props), rptId) + " AND FName=" + literal(name));
+  RecordsetPtr rs =
+      db.ExecuteWithProtect("SELECT FFormat FROM t_RptFormat WHERE " + owner(user_(props), rptId) +
+                            " AND FName=" + literal(name));
   if (!rs || rs->RecordCount() < 1) return QString();
   rs->MoveFirst();
   return ToText(rs->Value("FFormat"));

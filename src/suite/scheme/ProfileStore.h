@@ -37,7 +37,6 @@ class ProfileStore : public Component {
   // the interface links the registration too.
   ~ProfileStore() override;
 
-
   // The report's schemes of the current user, ordered by name.
   virtual std::vector<PlanInfo> GetPlanList(const QString& props, int rptId) = 0;
   // The rows of one scheme, in the order they were saved; empty when there is no such

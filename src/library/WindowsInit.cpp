@@ -1,0 +1,12 @@
+// Part of the component library only: when a host loads it, the library's windows are made
+// known to the public entry, which installs them with the first StockQueryFace (by then
+// the host's application object exists).
+#include "entry/ReportPath.h"
+#include "filter/FilterReportPath.h"
+
+namespace {
+const bool registered = [] {
+  tsq::SetWindowInstaller([] { tsq::InstallFilterWindows(); });
+  return true;
+}();
+}  // namespace
