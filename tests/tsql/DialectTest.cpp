@@ -151,6 +151,10 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "Select N'it''s' as a, 'O''Brien' as b, len('ab  ') as c, left('abcdef',2) as d, "
        "right('abcdef',3) as e",
        {"it's|O'Brien|2|ab|def"}},
+      {"a number runs straight into a keyword",
+       "select t_ICItem.FItemID from t_ICItem \r\n where t_ICItem.FItemID = 1and "
+       "t_ICItem.FDeleted = 0 ",
+       {"1"}},
       {"bracketed names and comments",
        "/* header */ Select [FName] -- name\n From [t_ICItem] Where [FItemID] = 4",
        {"Idle"}},

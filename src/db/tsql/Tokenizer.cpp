@@ -116,9 +116,8 @@ std::vector<Token> Tokenize(const QString& batch) {
           while (j < n && batch[j].isDigit()) ++j;
         }
       }
-      if (j < n && isWordStart(batch[j]))
-        throw DbError(
-            QStringLiteral("Malformed number '%1' at %2").arg(batch.mid(i, j - i + 1), t.where()));
+      // SQL Server ends a number at the first letter: "FUserID = 1and ..." reads as
+      // "1 and", which the suite's administrator test relies on.
       t.kind = TokenKind::Number;
       t.text = batch.mid(i, j - i);
       advanceTo(j);
