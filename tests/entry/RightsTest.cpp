@@ -49,9 +49,8 @@ TEST(LoginOnDemo, CurrentUserIsTheLoginsUserWhenItExists) {
 }
 
 // The administrator test's text ends in "= 1and t_Group.FGroupID = 1 ", which SQL Server
-// reads as the number 1 followed by AND. Disabled while the embedded dialect layer refuses
-// that text ("Malformed number '1a'"); enable once it reads it as SQL Server does.
-TEST(LoginOnDemo, DISABLED_AdministratorTestRunsOnTheEmbeddedDatabase) {
+// reads as the number 1 followed by AND; the embedded database must read it the same way.
+TEST(LoginOnDemo, AdministratorTestRunsOnTheEmbeddedDatabase) {
   struct Case {
     int user;
     bool admin;
