@@ -34,6 +34,20 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
        "Select FItemID, sum(FBUQty) as FBUQty Into #S From #R Group By FItemID\n"
        "Delete From #S Where FBUQty=0.3\nSelect * From #S\nDrop Table #R\nDrop Table #S",
        {"2|0.4"}},
+      {"exact sum of amounts with many decimals and large magnitudes",
+       "Create Table #T( [q] [decimal](28, 10) NOT NULL )\n"
+       "Insert Into #T Select 123456.125\nInsert Into #T Select -0.7\n"
+       "Insert Into #T Select 0.0000000003\nInsert Into #T Select -123455.4250000003\n"
+       "Insert Into #T Select 4503599627370.497\nInsert Into #T Select -4503599627370.497\n"
+       "Select sum(q) as s From #T\nDrop Table #T",
+       {"0"}},
+      {"grouping folds case and ignores trailing blanks in any script",
+       "Create Table #T( [t] [varchar](20) NOT NULL )\n"
+       "Insert Into #T Select 'Ab中x'\nInsert Into #T Select 'aB中X  '\n"
+       "Insert Into #T Select 'É中'\nInsert Into #T Select 'é中'\n"
+       "Insert Into #T Select '中'\nInsert Into #T Select '丫'\nInsert Into #T Select 'ab'\n"
+       "Select count(*) as n, min(len(t)) as l From #T Group By t Order By t\nDrop Table #T",
+       {"1|2", "2|4", "2|2", "1|1", "1|1"}},
       {"window sum keeps exact decimals",
        "Create Table #T([k] [int] NOT NULL, [q] [decimal](28, 10) NOT NULL)\n"
        "Insert Into #T Select 1, 0.1\nInsert Into #T Select 2, 0.2\nInsert Into #T Select 3, -0.3\n"

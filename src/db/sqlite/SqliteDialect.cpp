@@ -35,6 +35,9 @@ char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end) {
 
 inline char32_t fold(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  // CJK ideographs and Hangul syllables have no case: most names are in these blocks, and
+  // skipping the Unicode table for them keeps grouping on Chinese text cheap.
+  if ((c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3)) return c;
   return QChar::toCaseFolded(c);
 }
 
@@ -50,6 +53,12 @@ int compareTsql(void*, int leftLength, const void* left, int rightLength, const 
   const auto* r = static_cast<const unsigned char*>(right);
   const unsigned char* le = l + trimmedLength(reinterpret_cast<const char*>(l), leftLength);
   const unsigned char* re = r + trimmedLength(reinterpret_cast<const char*>(r), rightLength);
+  // Equal keys (the usual case when grouping) share a byte prefix that needs no folding; the
+  // scan steps back to a character start so that a difference inside a multi-byte character
+  // is still compared as code points.
+  const unsigned char* const ls = l;
+  while (l < le && r < re && *l == *r) ++l, ++r;
+  while (l > ls && (*l & 0xC0) == 0x80) --l, --r;
   while (l < le && r < re) {
     if (*l < 0x80 && *r < 0x80) {
       unsigned char a = *l++, b = *r++;
@@ -642,6 +651,21 @@ Fixed pow10(int n) {
 
 bool toFixed(double v, Fixed& out) {
   if (!std::isfinite(v)) return false;
+  // Stored amounts have few decimals: find the fewest decimals k for which v * 10^k is an
+  // integer m that reads back as v. Below 2^50 at most one integer rounds to v at that scale,
+  // so m / 10^k is exactly the shortest decimal text of v, found without formatting it.
+  {
+    static constexpr double kPow[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    for (int k = 0; k <= 10; ++k) {
+      double scaled = v * kPow[k];
+      if (!(std::fabs(scaled) < 1125899906842624.0)) break;  // 2^50
+      double m = std::nearbyint(scaled);
+      if (m / kPow[k] == v) {
+        out = static_cast<Fixed>(static_cast<sqlite3_int64>(m)) * pow10(kScale - k);
+        return true;
+      }
+    }
+  }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   if (res.ec != std::errc()) return false;
@@ -685,6 +709,17 @@ bool toFixed(double v, Fixed& out) {
 }
 
 double fromFixed(Fixed v) {
+  // Values with at most ten decimals (every stored DECIMAL(28,10)): q / 10^10 with q and 10^10
+  // exact doubles is one correctly rounded division, the same double the decimal text reads as.
+  {
+    constexpr sqlite3_int64 kDrop = 100000000;  // 10^(kScale - 10)
+    constexpr Fixed kExact = Fixed(1) << 53;
+    if (v % kDrop == 0) {
+      Fixed q = v / kDrop;
+      if (q < kExact && q > -kExact)
+        return static_cast<double>(static_cast<sqlite3_int64>(q)) / 1e10;
+    }
+  }
   bool negative = v < 0;
   unsigned __int128 u =
       negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
