@@ -4,11 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 
 #include "entry/LoginContext.h"
-#include "host/ArgParser.h"
 #include "host/Commands.h"
+#include "host/ReportOptions.h"
 #include "query/ReportRequest.h"
 
 namespace {
@@ -113,29 +112,15 @@ QByteArray asTable(const tsq::Recordset& rs) {
 }
 
 int runReport(const QStringList& args) {
-  QTextStream err(stderr);
-  tsq::host::ArgParser parser(
-      {"db", "query", "node", "caption", "order", "user", "set", "format", "out"}, {});
-  try {
+  return tsq::host::RunReportingErrors("report", [&args] {
+    tsq::host::ArgParser parser(tsq::host::ReportOptionNames({"format", "out"}), {});
     parser.parse(args);
-    if (!parser.has("db") || !parser.has("query") || !parser.positional().isEmpty())
-      throw std::invalid_argument(std::string("usage: stockquery ") + kUsage);
+    tsq::host::RequireReportOptions(parser, kUsage);
     const QString format = parser.value("format", "table");
     if (format != "csv" && format != "json" && format != "table")
       throw std::invalid_argument(
           ("format '" + format + "' is none of csv, json, table").toStdString());
-    tsq::ReportRequest request;
-    request.queryType = tsq::ParseQueryType(parser.value("query"));
-    request.conditions =
-        tsq::ConditionsFromSettings(request.queryType, parser.values("set"), QDate::currentDate());
-    request.nodeKey = parser.value("node", "gc0");
-    request.userOrder = parser.value("order");
-    tsq::OpenLoginOnDatabase(parser.value("db"), parser.value("user", "1"));
-    request.caption = parser.has("caption")
-                          ? parser.value("caption")
-                          : tsq::LookUpNodeCaption(*tsq::Connection(), request.nodeKey);
-    tsq::tvwBuilder builder(tsq::Connection(), std::make_shared<tsq::LoginQueryEnvironment>());
-    const QString batch = tsq::BuildReportBatch(builder, request);
+    const QString batch = tsq::host::BuildBatchFromOptions(parser);
     tsq::RecordsetPtr rs = tsq::Connection()->ExecuteWithProtect(batch);
     if (!rs) throw tsq::DbError(QStringLiteral("the report returned no result set"));
     const QByteArray bytes = format == "csv"    ? asCsv(*rs)
@@ -152,16 +137,7 @@ int runReport(const QStringList& args) {
     }
     out.write(bytes);
     return 0;
-  } catch (const std::invalid_argument& e) {
-    err << "stockquery report: " << e.what() << "\n";
-    return 2;
-  } catch (const tsq::DbError& e) {
-    err << "stockquery report: " << e.message() << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "stockquery report: " << e.what() << "\n";
-    return 1;
-  }
+  });
 }
 
 tsq::host::CommandRegistration reg({"report", kUsage, runReport});
