@@ -88,6 +88,20 @@ QByteArray asJson(const tsq::Recordset& rs) {
   return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
+// Columns on a terminal: CJK characters take two cells, so pad by display width.
+int displayWidth(const QString& text) {
+  int width = 0;
+  for (QChar ch : text) {
+    const char16_t u = ch.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                      (u >= 0xFFE0 && u <= 0xFFE6);
+    width += wide ? 2 : 1;
+  }
+  return width;
+}
+
 QByteArray asTable(const tsq::Recordset& rs) {
   std::vector<QStringList> grid;
   QStringList header;
@@ -100,11 +114,12 @@ QByteArray asTable(const tsq::Recordset& rs) {
   }
   std::vector<int> width(rs.FieldCount(), 0);
   for (const auto& row : grid)
-    for (int c = 0; c < row.size(); ++c) width[c] = std::max<int>(width[c], row[c].size());
+    for (int c = 0; c < row.size(); ++c) width[c] = std::max(width[c], displayWidth(row[c]));
   QString out;
   for (const auto& row : grid) {
     QStringList cells;
-    for (int c = 0; c < row.size(); ++c) cells << row[c].leftJustified(width[c]);
+    for (int c = 0; c < row.size(); ++c)
+      cells << row[c] + QString(width[c] - displayWidth(row[c]), QLatin1Char(' '));
     out += cells.join(QStringLiteral(" | ")).trimmed() + QLatin1Char('\n');
   }
   out += QStringLiteral("(%1 rows)\n").arg(rs.RecordCount());
