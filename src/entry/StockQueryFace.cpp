@@ -15,6 +15,10 @@ namespace tsq {
 
 namespace {
 
+// The query types Show and ShowAvail pass on (the condition set's QueryType).
+constexpr int kStockQueryType = 1;
+constexpr int kAvailQueryType = 2;
+
 std::shared_ptr<ReportPath>& reportPath() {
   static std::shared_ptr<ReportPath> path;
   return path;
@@ -88,9 +92,17 @@ struct StockQueryFace::Impl {
   DictionaryPtr returnRecordSet;
   bool ok = false;
 
+  // The overloads of Show and ShowAvail differ only in the query type and in which of the
+  // host's arguments they pass on; the ones left out start empty.
+  void showWith(int queryType, qint16 sMode, DictionaryPtr* dict, QString* filter) {
+    DictionaryPtr noDict;
+    QString noFilter;
+    show(queryType, sMode, dict ? *dict : noDict, filter ? *filter : noFilter);
+  }
+
   void show(int queryType, qint16 sMode, DictionaryPtr& dict, QString& filter) {
     if (!loginUsable()) return;
-    const int function = queryType == 1 ? rights::kStockQuery : rights::kAvailQuery;
+    const int function = queryType == kStockQueryType ? rights::kStockQuery : rights::kAvailQuery;
     if (!CheckRight(rights::kSubsystem, function, rights::kQuery)) return;
     if (stockModuleClosed()) return;
     WindowRequest request{queryType, sMode, returnData, dict, filter};
@@ -147,34 +159,26 @@ QVariant StockQueryFace::OK() const { return QVariant(d_->ok); }
 
 void StockQueryFace::UserID(qint32 sUserID) { SetHostUserID(sUserID); }
 
-void StockQueryFace::Show(qint16 sMode) {
-  DictionaryPtr dict;
-  QString filter;
-  d_->show(1, sMode, dict, filter);
-}
+void StockQueryFace::Show(qint16 sMode) { d_->showWith(kStockQueryType, sMode, nullptr, nullptr); }
 
 void StockQueryFace::Show(qint16 sMode, DictionaryPtr& dict) {
-  QString filter;
-  d_->show(1, sMode, dict, filter);
+  d_->showWith(kStockQueryType, sMode, &dict, nullptr);
 }
 
 void StockQueryFace::Show(qint16 sMode, DictionaryPtr& dict, QString& Filter) {
-  d_->show(1, sMode, dict, Filter);
+  d_->showWith(kStockQueryType, sMode, &dict, &Filter);
 }
 
 void StockQueryFace::ShowAvail(qint16 sMode) {
-  DictionaryPtr dict;
-  QString filter;
-  d_->show(2, sMode, dict, filter);
+  d_->showWith(kAvailQueryType, sMode, nullptr, nullptr);
 }
 
 void StockQueryFace::ShowAvail(qint16 sMode, DictionaryPtr& dict) {
-  QString filter;
-  d_->show(2, sMode, dict, filter);
+  d_->showWith(kAvailQueryType, sMode, &dict, nullptr);
 }
 
 void StockQueryFace::ShowAvail(qint16 sMode, DictionaryPtr& dict, QString& Filter) {
-  d_->show(2, sMode, dict, Filter);
+  d_->showWith(kAvailQueryType, sMode, &dict, &Filter);
 }
 
 bool StockQueryFace::SignQtyLimited() {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -169,6 +170,68 @@ QToolButton* FilterDialog::addLookupButton(int index) {
   cmdItem_[index] = button;
   connect(button, &QToolButton::clicked, this, [this, index] { guarded([&] { lookup(index); }); });
   return button;
+}
+
+QCheckBox* FilterDialog::makeCheck(QWidget* parent, const char* name, const char* caption) {
+  auto* box = new QCheckBox(Txt(caption), parent);
+  box->setObjectName(name);
+  return box;
+}
+
+QLabel* FilterDialog::makeLabel(QWidget* parent, const QString& caption) {
+  return new QLabel(Txt(caption), parent);
+}
+
+QGroupBox* FilterDialog::buildPeriodBox(const char* instantCaption) {
+  auto* fraPeriod = new QGroupBox(page_);
+  fraPeriod->setObjectName("fraPeriod");
+  chkInstantStock_ = makeCheck(fraPeriod, "chkInstantStock", instantCaption);
+  DtpDate_ = new QDateEdit(QDate::currentDate(), fraPeriod);
+  DtpDate_->setObjectName("DtpDate");
+  DtpDate_->setCalendarPopup(true);
+  DtpDate_->setDisplayFormat("yyyy-MM-dd");
+  DtpDate_->setMinimumWidth(120);
+  auto* periodRow = new QHBoxLayout(fraPeriod);
+  periodRow->addWidget(chkInstantStock_);
+  periodRow->addSpacing(24);
+  periodRow->addWidget(makeLabel(fraPeriod, "截止日期:"));
+  periodRow->addWidget(DtpDate_);
+  periodRow->addStretch(1);
+  return fraPeriod;
+}
+
+void FilterDialog::addRangeRow(QGridLayout* grid, QWidget* box, int row, const char* caption,
+                               int from) {
+  grid->addWidget(makeLabel(box, caption), row, 0);
+  grid->addWidget(addTextBox(from), row, 1);
+  grid->addWidget(addLookupButton(from), row, 2);
+  grid->addWidget(makeLabel(box, "至: "), row, 3);
+  grid->addWidget(addTextBox(from + 1), row, 4);
+  grid->addWidget(addLookupButton(from + 1), row, 5);
+}
+
+void FilterDialog::addContainRows(QGridLayout* grid, QWidget* box, int firstRow,
+                                  std::initializer_list<ContainRow> rows) {
+  int row = firstRow;
+  for (const ContainRow& c : rows) {
+    grid->addWidget(makeLabel(box, c.caption), row, 0);
+    grid->addWidget(addTextBox(c.index), row, 1);
+    if (c.hasLookup) grid->addWidget(addLookupButton(c.index), row, 2);
+    grid->addWidget(makeLabel(box, "(包含)"), row, 3);
+    ++row;
+  }
+}
+
+int FilterDialog::flag(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+
+void FilterDialog::writePeriodConditions() {
+  dict_.SetValue("Date", DtpDate_->date().toString("yyyy-MM-dd"));
+  dict_.SetValue("InstantStock", flag(chkInstantStock_));
+}
+
+void FilterDialog::writeConfirmation() {
+  dict_.SetValue("OK", true);
+  dict_.SetValue("chkNextChoose", flag(chkNextChoose_));
 }
 
 void FilterDialog::connectInstantStock() {

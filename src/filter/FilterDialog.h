@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 
 #include "base/Dictionary.h"
 
@@ -19,6 +20,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QGridLayout;
+class QGroupBox;
 class QPushButton;
 
 namespace tsq {
@@ -73,6 +75,24 @@ class FilterDialog : public QDialog {
   QLineEdit* addTextBox(int index);
   QToolButton* addLookupButton(int index);
 
+  // The pieces both dialogs lay out alike. Widgets are created in the order they are
+  // listed, which is also the order Tab walks through them.
+  static QCheckBox* makeCheck(QWidget* parent, const char* name, const char* caption);
+  static QLabel* makeLabel(QWidget* parent, const QString& caption);
+  // The period box: the instant-stock box (its caption differs per dialog) and the closing
+  // date; creates chkInstantStock_ and DtpDate_.
+  QGroupBox* buildPeriodBox(const char* instantCaption);
+  // One "from ... to" row: two text boxes (from, from + 1), each with its look-up button.
+  void addRangeRow(QGridLayout* grid, QWidget* box, int row, const char* caption, int from);
+  // Rows of single text boxes matched by "contains", a look-up button where one exists.
+  struct ContainRow {
+    int index;
+    const char* caption;
+    bool hasLookup;
+  };
+  void addContainRows(QGridLayout* grid, QWidget* box, int firstRow,
+                      std::initializer_list<ContainRow> rows);
+
   // The controls in scheme key order (chkNextChoose last, added by the base).
   QList<Binding> bindings_;
   QList<QLineEdit*> txtItem_;
@@ -82,6 +102,12 @@ class FilterDialog : public QDialog {
   QCheckBox* chkNextChoose_ = nullptr;
 
   Dictionary& conditions() { return dict_; }
+  // A check box as the condition set stores it (1 or 0).
+  static int flag(const QCheckBox* box);
+  // The condition set's leading keys (Date, InstantStock) and its closing ones (OK,
+  // chkNextChoose), the same in both dialogs.
+  void writePeriodConditions();
+  void writeConfirmation();
   // A look-up's answer into a text box; nothing changes when nothing was picked.
   void pickInto(int index, int classId, const QString& filter, bool takeName);
 

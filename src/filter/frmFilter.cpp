@@ -5,10 +5,8 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "base/Variant.h"
@@ -27,76 +25,31 @@ QString BatchLookupFilter(const QString& fromItem, const QString& toItem) {
   return filter + ")";
 }
 
-namespace {
-
-QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
-  auto* box = new QCheckBox(Txt(caption), parent);
-  box->setObjectName(name);
-  return box;
-}
-
-QLabel* label(QWidget* parent, const QString& caption) { return new QLabel(Txt(caption), parent); }
-
-}  // namespace
-
 frmFilter::frmFilter(QWidget* parent) : FilterDialog("frmFilter", parent) {
   QWidget* p = page();
 
-  auto* fraPeriod = new QGroupBox(p);
-  fraPeriod->setObjectName("fraPeriod");
-  chkInstantStock_ = check(fraPeriod, "chkInstantStock", "即时库存");
-  DtpDate_ = new QDateEdit(QDate::currentDate(), fraPeriod);
-  DtpDate_->setObjectName("DtpDate");
-  DtpDate_->setCalendarPopup(true);
-  DtpDate_->setDisplayFormat("yyyy-MM-dd");
-  DtpDate_->setMinimumWidth(120);
-  auto* periodRow = new QHBoxLayout(fraPeriod);
-  periodRow->addWidget(chkInstantStock_);
-  periodRow->addSpacing(24);
-  periodRow->addWidget(label(fraPeriod, "截止日期:"));
-  periodRow->addWidget(DtpDate_);
-  periodRow->addStretch(1);
+  QGroupBox* fraPeriod = buildPeriodBox("即时库存");
 
   auto* fraItem = new QGroupBox(p);
   fraItem->setObjectName("fraItem");
   auto* ranges = new QGridLayout(fraItem);
   const char* rangeLabels[] = {"物料代码:", "批号:", "仓库代码:"};
-  for (int row = 0; row < 3; ++row) {
-    const int from = row * 2;
-    ranges->addWidget(label(fraItem, rangeLabels[row]), row, 0);
-    ranges->addWidget(addTextBox(from), row, 1);
-    ranges->addWidget(addLookupButton(from), row, 2);
-    ranges->addWidget(label(fraItem, "至: "), row, 3);
-    ranges->addWidget(addTextBox(from + 1), row, 4);
-    ranges->addWidget(addLookupButton(from + 1), row, 5);
-  }
+  for (int row = 0; row < 3; ++row) addRangeRow(ranges, fraItem, row, rangeLabels[row], row * 2);
   ranges->setColumnStretch(1, 1);
   ranges->setColumnStretch(4, 1);
 
   auto* fraContain = new QGroupBox(p);
   fraContain->setObjectName("fraContain");
   auto* contains = new QGridLayout(fraContain);
-  struct Contain {
-    int index;
-    const char* caption;
-    bool hasLookup;
-  };
-  int row = 0;
-  for (const Contain& c : {Contain{7, "物料代码:", true}, Contain{8, "物料名称:", true},
-                           Contain{6, "规格型号:", false}}) {
-    contains->addWidget(label(fraContain, c.caption), row, 0);
-    contains->addWidget(addTextBox(c.index), row, 1);
-    if (c.hasLookup) contains->addWidget(addLookupButton(c.index), row, 2);
-    contains->addWidget(label(fraContain, "(包含)"), row, 3);
-    ++row;
-  }
+  addContainRows(contains, fraContain, 0,
+                 {{7, "物料代码:", true}, {8, "物料名称:", true}, {6, "规格型号:", false}});
   contains->setColumnStretch(1, 1);
 
   auto* fraStyle = new QGroupBox(p);
   fraStyle->setObjectName("fraStyle");
-  chkExpandByStock_ = check(fraStyle, "chkExpandByStock", "按仓库展开");
-  chkExpandByAuxProp_ = check(fraStyle, "chkExpandByAuxProp", "按辅助属性展开");
-  chkExpandByBatchNo_ = check(fraStyle, "chkExpandByBatchNo", "按批次展开");
+  chkExpandByStock_ = makeCheck(fraStyle, "chkExpandByStock", "按仓库展开");
+  chkExpandByAuxProp_ = makeCheck(fraStyle, "chkExpandByAuxProp", "按辅助属性展开");
+  chkExpandByBatchNo_ = makeCheck(fraStyle, "chkExpandByBatchNo", "按批次展开");
   cmbStockType_ = new QComboBox(fraStyle);
   cmbStockType_->setObjectName("cmbStockType");
   cmbPerformStyle_ = new QComboBox(fraStyle);
@@ -105,17 +58,17 @@ frmFilter::frmFilter(QWidget* parent) : FilterDialog("frmFilter", parent) {
   style->addWidget(chkExpandByStock_, 0, 0);
   style->addWidget(chkExpandByAuxProp_, 1, 0);
   style->addWidget(chkExpandByBatchNo_, 2, 0);
-  style->addWidget(label(fraStyle, "仓库类型:"), 0, 1);
+  style->addWidget(makeLabel(fraStyle, "仓库类型:"), 0, 1);
   style->addWidget(cmbStockType_, 0, 2);
-  style->addWidget(label(fraStyle, "查看方式:"), 1, 1);
+  style->addWidget(makeLabel(fraStyle, "查看方式:"), 1, 1);
   style->addWidget(cmbPerformStyle_, 1, 2);
   style->setColumnStretch(2, 1);
 
   auto* fraShow = new QGroupBox(p);
   fraShow->setObjectName("fraShow");
-  chkShowZeroStock_ = check(fraShow, "chkShowZeroStock", "显示零库存物料");
-  chkShowNextlevelOnly_ = check(fraShow, "chkShowNextlevelOnly", "只显示下一级明细");
-  chkShowForbidden_ = check(fraShow, "chkShowForbidden", "显示禁用物料");
+  chkShowZeroStock_ = makeCheck(fraShow, "chkShowZeroStock", "显示零库存物料");
+  chkShowNextlevelOnly_ = makeCheck(fraShow, "chkShowNextlevelOnly", "只显示下一级明细");
+  chkShowForbidden_ = makeCheck(fraShow, "chkShowForbidden", "显示禁用物料");
   auto* show = new QVBoxLayout(fraShow);
   show->addWidget(chkShowZeroStock_);
   show->addWidget(chkShowNextlevelOnly_);
@@ -187,10 +140,8 @@ void frmFilter::applyRules() {
 }
 
 void frmFilter::writeConditions() {
+  writePeriodConditions();
   Dictionary& d = conditions();
-  auto flag = [](QCheckBox* box) { return box->isChecked() ? 1 : 0; };
-  d.SetValue("Date", DtpDate_->date().toString("yyyy-MM-dd"));
-  d.SetValue("InstantStock", flag(chkInstantStock_));
   const char* textKeys[] = {"BItem",  "EItem", "BBatchNo",      "EBatchNo",   "BStock",
                             "EStock", "Model", "IncludeNumber", "IncludeName"};
   for (int i = 0; i < 9; ++i) d.SetValue(textKeys[i], txtItem_[i]->text());
@@ -202,8 +153,7 @@ void frmFilter::writeConditions() {
   d.SetValue("ShowForbidden", flag(chkShowForbidden_));
   d.SetValue("ShowNextlevelOnly", flag(chkShowNextlevelOnly_));
   d.SetValue("ShowZeroStock", flag(chkShowZeroStock_));
-  d.SetValue("OK", true);
-  d.SetValue("chkNextChoose", flag(chkNextChoose_));
+  writeConfirmation();
   d.SetValue("QueryType", 1);
 }
 

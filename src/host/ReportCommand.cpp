@@ -4,11 +4,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 
 #include "entry/LoginContext.h"
-#include "host/ArgParser.h"
 #include "host/Commands.h"
+#include "host/ReportOptions.h"
 #include "query/ReportRequest.h"
 
 namespace {
@@ -89,6 +88,20 @@ QByteArray asJson(const tsq::Recordset& rs) {
   return QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
+// Columns on a terminal: CJK characters take two cells, so pad by display width.
+int displayWidth(const QString& text) {
+  int width = 0;
+  for (QChar ch : text) {
+    const char16_t u = ch.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) ||
+                      (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) ||
+                      (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
+                      (u >= 0xFFE0 && u <= 0xFFE6);
+    width += wide ? 2 : 1;
+  }
+  return width;
+}
+
 QByteArray asTable(const tsq::Recordset& rs) {
   std::vector<QStringList> grid;
   QStringList header;
@@ -101,11 +114,12 @@ QByteArray asTable(const tsq::Recordset& rs) {
   }
   std::vector<int> width(rs.FieldCount(), 0);
   for (const auto& row : grid)
-    for (int c = 0; c < row.size(); ++c) width[c] = std::max<int>(width[c], row[c].size());
+    for (int c = 0; c < row.size(); ++c) width[c] = std::max(width[c], displayWidth(row[c]));
   QString out;
   for (const auto& row : grid) {
     QStringList cells;
-    for (int c = 0; c < row.size(); ++c) cells << row[c].leftJustified(width[c]);
+    for (int c = 0; c < row.size(); ++c)
+      cells << row[c] + QString(width[c] - displayWidth(row[c]), QLatin1Char(' '));
     out += cells.join(QStringLiteral(" | ")).trimmed() + QLatin1Char('\n');
   }
   out += QStringLiteral("(%1 rows)\n").arg(rs.RecordCount());
@@ -113,29 +127,15 @@ QByteArray asTable(const tsq::Recordset& rs) {
 }
 
 int runReport(const QStringList& args) {
-  QTextStream err(stderr);
-  tsq::host::ArgParser parser(
-      {"db", "query", "node", "caption", "order", "user", "set", "format", "out"}, {});
-  try {
+  return tsq::host::RunReportingErrors("report", [&args] {
+    tsq::host::ArgParser parser(tsq::host::ReportOptionNames({"format", "out"}), {});
     parser.parse(args);
-    if (!parser.has("db") || !parser.has("query") || !parser.positional().isEmpty())
-      throw std::invalid_argument(std::string("usage: stockquery ") + kUsage);
+    tsq::host::RequireReportOptions(parser, kUsage);
     const QString format = parser.value("format", "table");
     if (format != "csv" && format != "json" && format != "table")
       throw std::invalid_argument(
           ("format '" + format + "' is none of csv, json, table").toStdString());
-    tsq::ReportRequest request;
-    request.queryType = tsq::ParseQueryType(parser.value("query"));
-    request.conditions =
-        tsq::ConditionsFromSettings(request.queryType, parser.values("set"), QDate::currentDate());
-    request.nodeKey = parser.value("node", "gc0");
-    request.userOrder = parser.value("order");
-    tsq::OpenLoginOnDatabase(parser.value("db"), parser.value("user", "1"));
-    request.caption = parser.has("caption")
-                          ? parser.value("caption")
-                          : tsq::LookUpNodeCaption(*tsq::Connection(), request.nodeKey);
-    tsq::tvwBuilder builder(tsq::Connection(), std::make_shared<tsq::LoginQueryEnvironment>());
-    const QString batch = tsq::BuildReportBatch(builder, request);
+    const QString batch = tsq::host::BuildBatchFromOptions(parser);
     tsq::RecordsetPtr rs = tsq::Connection()->ExecuteWithProtect(batch);
     if (!rs) throw tsq::DbError(QStringLiteral("the report returned no result set"));
     const QByteArray bytes = format == "csv"    ? asCsv(*rs)
@@ -152,16 +152,7 @@ int runReport(const QStringList& args) {
     }
     out.write(bytes);
     return 0;
-  } catch (const std::invalid_argument& e) {
-    err << "stockquery report: " << e.what() << "\n";
-    return 2;
-  } catch (const tsq::DbError& e) {
-    err << "stockquery report: " << e.message() << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "stockquery report: " << e.what() << "\n";
-    return 1;
-  }
+  });
 }
 
 tsq::host::CommandRegistration reg({"report", kUsage, runReport});

@@ -5,10 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "base/Dictionary.h"
+#include "common/MemoryFormats.h"
 #include "suite/ComponentRegistry.h"
 #include "suite/SettingsStore.h"
-#include "suite/scheme/ProfileStore.h"
 
 namespace tsq::test {
 
@@ -30,25 +29,6 @@ class MemorySettings : public SettingsStore {
     return it == values.end() ? QVariant() : it->second;
   }
   std::map<QString, QVariant> values;
-};
-
-// Report formats in memory; the scheme half of the store is not used by the result window.
-class MemoryFormats : public ProfileStore {
- public:
-  QString LoadRptFormat(const QString&, int reportId, const QString& name) override {
-    return texts[QString::number(reportId) + "/" + name];
-  }
-  void SaveRptFormat(const QString&, int reportId, const QString& name,
-                     const QString& text) override {
-    texts[QString::number(reportId) + "/" + name] = text;
-  }
-  std::vector<PlanInfo> GetPlanList(const QString&, int) override { return {}; }
-  std::vector<PlanValue> GetPlanValue(const QString&, int, const QString&) override { return {}; }
-  void UpdateNextChooseValue(const QString&, int) override {}
-  void SaveProfile(const QString&, const QList<Dictionary>&) override {}
-  void DelPlan(const QString&, int, const QString&) override {}
-  QString FindChooseValue(const QString&, int) override { return {}; }
-  std::map<QString, QString> texts;
 };
 
 // Installs both for the lifetime of the guard.

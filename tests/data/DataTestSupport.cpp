@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/RawDb.h"
 #include "db/sqlite/SqliteDialect.h"
 
 namespace tsq::datatest {
@@ -15,45 +16,20 @@ Connection::Connection(const QString& path) {
 Connection::~Connection() { sqlite3_close(db_); }
 
 void Connection::exec(const QString& sql) const {
-  char* message = nullptr;
-  if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-    ADD_FAILURE() << sql.toStdString() << ": " << (message ? message : "?");
-    sqlite3_free(message);
+  try {
+    test::ExecSql(db_, sql);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
   }
 }
 
 std::vector<std::vector<QVariant>> Connection::rows(const QString& sql) const {
-  std::vector<std::vector<QVariant>> result;
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sql.toStdString() << ": " << sqlite3_errmsg(db_);
-    return result;
+  try {
+    return test::ReadRows(db_, sql, test::RealValues::AsText);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+    return {};
   }
-  int columns = sqlite3_column_count(s);
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    std::vector<QVariant> row;
-    for (int c = 0; c < columns; ++c) {
-      switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER:
-          row.emplace_back(qint64(sqlite3_column_int64(s, c)));
-          break;
-        case SQLITE_FLOAT:
-          // The text SQLite itself gives for a real keeps what the decimal column held.
-          row.emplace_back(
-              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
-          break;
-        case SQLITE_NULL:
-          row.emplace_back();
-          break;
-        default:
-          row.emplace_back(
-              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
-      }
-    }
-    result.push_back(std::move(row));
-  }
-  sqlite3_finalize(s);
-  return result;
 }
 
 qint64 Connection::number(const QString& sql) const {

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "base/Variant.h"
+#include "common/MemoryFormats.h"
 #include "detail/BaseDetail.h"
 #include "detail/GridControl.h"
 #include "detail/TitleExtensions.h"
-#include "suite/scheme/ProfileStore.h"
 
 namespace tsq {
 namespace {
@@ -32,24 +32,7 @@ class PlainGrid : public GridControl {
   int redraws = 0;
 };
 
-// Report formats in memory; the scheme half of the store is not used by the provider.
-class MemoryFormats : public ProfileStore {
- public:
-  QString LoadRptFormat(const QString&, int reportId, const QString& name) override {
-    return texts[QString::number(reportId) + "/" + name];
-  }
-  void SaveRptFormat(const QString&, int reportId, const QString& name,
-                     const QString& text) override {
-    texts[QString::number(reportId) + "/" + name] = text;
-  }
-  std::vector<PlanInfo> GetPlanList(const QString&, int) override { return {}; }
-  std::vector<PlanValue> GetPlanValue(const QString&, int, const QString&) override { return {}; }
-  void UpdateNextChooseValue(const QString&, int) override {}
-  void SaveProfile(const QString&, const QList<Dictionary>&) override {}
-  void DelPlan(const QString&, int, const QString&) override {}
-  QString FindChooseValue(const QString&, int) override { return {}; }
-  std::map<QString, QString> texts;
-};
+using test::MemoryFormats;
 
 const QStringList kStockFields{"FMaterialNumber", "FMaterialName", "FMaterialModel", "FAuxPropName",
                                "FBatchNo",        "FStockNumber",  "FStockName",     "FBUUnitName",
