@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "db/tsql/CsvWriter.h"
 #include "entry/LoginContext.h"
 #include "host/Commands.h"
 #include "host/ReportOptions.h"
@@ -42,23 +43,15 @@ QString cellText(const QVariant& v) {
   }
 }
 
-QString csvField(const QString& text) {
-  if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-      !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-    return text;
-  QString quoted = text;
-  quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QByteArray asCsv(const tsq::Recordset& rs) {
   QString out;
   QStringList header;
-  for (int c = 0; c < rs.FieldCount(); ++c) header << csvField(rs.Field(c).name);
+  for (int c = 0; c < rs.FieldCount(); ++c) header << tsq::tsql::CsvField(rs.Field(c).name);
   out += header.join(QLatin1Char(',')) + QLatin1Char('\n');
   for (int r = 0; r < rs.RecordCount(); ++r) {
     QStringList cells;
-    for (int c = 0; c < rs.FieldCount(); ++c) cells << csvField(cellText(rs.ValueAt(r, c)));
+    for (int c = 0; c < rs.FieldCount(); ++c)
+      cells << tsq::tsql::CsvField(cellText(rs.ValueAt(r, c)));
     out += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
   }
   return out.toUtf8();

@@ -24,23 +24,21 @@ QString ValueText(const QVariant& value) {
   }
 }
 
-namespace {
-QString csvField(const QString& text) {
+QString CsvField(const QString& text) {
   if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
     return text;
   return QLatin1Char('"') + QString(text).replace('"', QLatin1String("\"\"")) + QLatin1Char('"');
 }
-}  // namespace
 
 QString RecordsetCsv(const Recordset& recordset) {
   QString out;
   QStringList header;
-  for (int c = 0; c < recordset.FieldCount(); ++c) header << csvField(recordset.Field(c).name);
+  for (int c = 0; c < recordset.FieldCount(); ++c) header << CsvField(recordset.Field(c).name);
   out += header.join(',') + QStringLiteral("\r\n");
   for (int r = 0; r < recordset.RecordCount(); ++r) {
     QStringList line;
     for (int c = 0; c < recordset.FieldCount(); ++c)
-      line << csvField(ValueText(recordset.ValueAt(r, c)));
+      line << CsvField(ValueText(recordset.ValueAt(r, c)));
     out += line.join(',') + QStringLiteral("\r\n");
   }
   return out;
