@@ -3,9 +3,14 @@
 // the time of one hand-written SQLite statement that computes the same quantities on the
 // same file, their ratio, the rows returned and the peak memory of the run.
 //
-//   bench_reports [FOLDER]    (databases are made in FOLDER, default /tmp, and kept for reuse)
-//   bench_reports FOLDER --statements   also times each statement of the batches on their own,
-//                                        to show where a batch spends its time
+// Each side runs three times in turn (--runs N to change); the best wall and CPU times are
+// printed. The peak memory is that of the batch's first run (the plain statement runs after
+// it on its own connection).
+//
+//   bench_reports [FOLDER] [--runs N] [--statements]
+//     FOLDER        databases are made there (default /tmp) and kept for reuse
+//     --statements  also times each statement of the batches on their own, to show where a
+//                   batch spends its time
 #include <sqlite3.h>
 #include <QCoreApplication>
 #include <QDate>
@@ -14,9 +19,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "db/AppConnection.h"
 #include "db/demo/DemoDatabase.h"
+#include "db/sqlite/SqliteBackend.h"
 #include "db/sqlite/SqliteDialect.h"
 #include "query/ConditionSet.h"
 #include "query/tvwBuilder.h"
@@ -161,36 +169,58 @@ void ProfileStatements(const QString& path, const QString& batch) {
 }
 
 struct Figures {
-  double seconds = 0, plainSeconds = 0;
+  double seconds = 0, plainSeconds = 0;        // best wall time of the runs
+  double cpuSeconds = 0, plainCpuSeconds = 0;  // best CPU time of the runs
   int rows = 0, plainRows = 0;
   long peakMiB = 0;
 };
 
-bool gProfile = false;
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
 
+bool gProfile = false;
+int gRuns = 3;
+
+// Runs the batch and the plain statement in turn, gRuns times each, and keeps the best wall
+// and CPU time of each side: on a shared machine the best of a few runs is the figure least
+// disturbed by other work. Both sides open their own connection with the same settings.
 Figures Measure(const QString& path, const QString& report, const QString& batch,
                 const QString& plain) {
   Figures f;
+  f.seconds = f.plainSeconds = f.cpuSeconds = f.plainCpuSeconds = 1e18;
   ResetPeak();
-  {
-    auto connection = AppConnection::OpenSqlite(path);
+  for (int run = 0; run < gRuns; ++run) {
+    {
+      auto connection = AppConnection::OpenSqlite(path);
+      const auto start = Clock::now();
+      const double cpu = CpuSeconds();
+      RecordsetPtr rs = connection->ExecuteWithProtect(batch);
+      f.seconds = std::min(f.seconds, Seconds(start));
+      f.cpuSeconds = std::min(f.cpuSeconds, CpuSeconds() - cpu);
+      f.rows = rs ? rs->RecordCount() : 0;
+    }
+    if (run == 0) f.peakMiB = StatusKiB("VmHWM:") / 1024;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RegisterTsqlDialect(db);
+    ApplyConnectionSettings(db);
     const auto start = Clock::now();
-    RecordsetPtr rs = connection->ExecuteWithProtect(batch);
-    f.seconds = Seconds(start);
-    f.rows = rs ? rs->RecordCount() : 0;
+    const double cpu = CpuSeconds();
+    f.plainRows = RunPlain(db, plain);
+    f.plainSeconds = std::min(f.plainSeconds, Seconds(start));
+    f.plainCpuSeconds = std::min(f.plainCpuSeconds, CpuSeconds() - cpu);
+    sqlite3_close(db);
   }
-  f.peakMiB = StatusKiB("VmHWM:") / 1024;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-  RegisterTsqlDialect(db);
-  const auto start = Clock::now();
-  f.plainRows = RunPlain(db, plain);
-  f.plainSeconds = Seconds(start);
-  sqlite3_close(db);
-  std::printf("  %-44s %9.3f s  plain %8.3f s  ratio %6.2f  rows %7d (plain %7d)  peak %5ld MiB\n",
-              report.toUtf8().constData(), f.seconds, f.plainSeconds,
-              f.plainSeconds > 0 ? f.seconds / f.plainSeconds : 0.0, f.rows, f.plainRows,
-              f.peakMiB);
+  std::printf(
+      "  %-40s %7.3f s  plain %7.3f s  ratio %5.2f  (CPU %7.3f / %7.3f s, %5.2f)  rows %7d "
+      "(plain %7d)  peak %4ld MiB\n",
+      report.toUtf8().constData(), f.seconds, f.plainSeconds,
+      f.plainSeconds > 0 ? f.seconds / f.plainSeconds : 0.0, f.cpuSeconds, f.plainCpuSeconds,
+      f.plainCpuSeconds > 0 ? f.cpuSeconds / f.plainCpuSeconds : 0.0, f.rows, f.plainRows,
+      f.peakMiB);
   if (gProfile) ProfileStatements(path, batch);
   std::fflush(stdout);
   return f;
@@ -200,8 +230,15 @@ Figures Measure(const QString& path, const QString& report, const QString& batch
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
-  gProfile = argc > 2 && qstrcmp(argv[2], "--statements") == 0;
+  QString folder = QStringLiteral("/tmp");
+  for (int i = 1; i < argc; ++i) {
+    if (qstrcmp(argv[i], "--statements") == 0)
+      gProfile = true;
+    else if (qstrcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      gRuns = std::max(1, std::atoi(argv[++i]));
+    else
+      folder = QString::fromLocal8Bit(argv[i]);
+  }
   const int sizes[] = {100000, 1000000};
   std::vector<std::vector<Figures>> all;
   for (int entries : sizes) {

@@ -8,7 +8,10 @@
 --   * every text column is declared COLLATE TSQL (case-insensitive, trailing blanks ignored),
 --     SQL Server's default collation; the connection registers it before any statement;
 --   * datetime columns hold TEXT 'YYYY-MM-DD HH:MM:SS' (time '00:00:00' for plain dates);
---   * decimal columns are declared with their SQL Server type (DECIMAL(28,10) for quantities).
+--   * decimal columns are declared with their SQL Server type (DECIMAL(28,10) for quantities);
+--   * a one-column integer id is declared INTEGER NOT NULL PRIMARY KEY, which SQLite keeps as
+--     the row's own key: a join on the id is one search instead of an index search followed by
+--     a search of the table.
 --
 -- Columns named FKFDate in ICInventory, POInventory, ICInvBal and ICSerial are varchar: the
 -- production/purchase date of a shelf-life batch as 'YYYY-MM-DD', '' when there is none.
@@ -35,7 +38,7 @@ CREATE TABLE t_PeriodDate (
 
 -- Users. FDataVokeType: an odd value means data rights apply to the user, even means exempt.
 CREATE TABLE t_User (
-  FUserID int NOT NULL PRIMARY KEY,
+  FUserID INTEGER NOT NULL PRIMARY KEY,
   FName varchar(80) COLLATE TSQL NOT NULL,
   FDescription varchar(255) COLLATE TSQL NULL,
   FDataVokeType int NOT NULL DEFAULT 0,
@@ -56,7 +59,7 @@ CREATE INDEX ix_t_Group_User ON t_Group (FUserID);
 -- FRightUserID: same format as t_Stock.FRightUserID (see there); the stock tree applies the
 -- stock rights test to stock classes too.
 CREATE TABLE t_Item (
-  FItemID int NOT NULL PRIMARY KEY,
+  FItemID INTEGER NOT NULL PRIMARY KEY,
   FItemClassID int NOT NULL,
   FNumber varchar(80) COLLATE TSQL NOT NULL,
   FName varchar(255) COLLATE TSQL NOT NULL,
@@ -94,7 +97,7 @@ CREATE TABLE t_UserItemClassRight (
 -- Units of measure. FMeasureUnitID and FItemID are the same number; FCoefficient converts
 -- to the base unit of the unit group (quantity in base unit = quantity in this unit * FCoefficient).
 CREATE TABLE t_MeasureUnit (
-  FMeasureUnitID int NOT NULL PRIMARY KEY,
+  FMeasureUnitID INTEGER NOT NULL PRIMARY KEY,
   FItemID int NOT NULL,
   FUnitGroupID int NOT NULL DEFAULT 0,
   FNumber varchar(30) COLLATE TSQL NOT NULL,
@@ -110,7 +113,7 @@ CREATE UNIQUE INDEX ix_t_MeasureUnit_Item ON t_MeasureUnit (FItemID);
 -- FISKFPeriod 1: shelf-life managed, FKFPeriod the shelf life in days. FParentID: the
 -- material class (t_Item, class 4). FModel and FNote may be NULL.
 CREATE TABLE t_ICItem (
-  FItemID int NOT NULL PRIMARY KEY,
+  FItemID INTEGER NOT NULL PRIMARY KEY,
   FNumber varchar(80) COLLATE TSQL NOT NULL,
   FName varchar(255) COLLATE TSQL NOT NULL,
   FShortNumber varchar(80) COLLATE TSQL NULL,
@@ -139,7 +142,7 @@ CREATE INDEX ix_t_ICItem_Parent ON t_ICItem (FParentID);
 -- comma before and after every id, e.g. ',1,12,' for users 1 and 12 ('' for no
 -- user), so that a whole-id test CharIndex(',' + id + ',', FRightUserID) > 0 is possible.
 CREATE TABLE t_Stock (
-  FItemID int NOT NULL PRIMARY KEY,
+  FItemID INTEGER NOT NULL PRIMARY KEY,
   FNumber varchar(80) COLLATE TSQL NOT NULL,
   FName varchar(255) COLLATE TSQL NOT NULL,
   FShortNumber varchar(80) COLLATE TSQL NULL,
@@ -155,7 +158,7 @@ CREATE INDEX ix_t_Stock_Type ON t_Stock (FTypeID);
 
 -- Stock places (bins) inside stocks; FSPID 0 is the "no place" row.
 CREATE TABLE t_StockPlace (
-  FSPID int NOT NULL PRIMARY KEY,
+  FSPID INTEGER NOT NULL PRIMARY KEY,
   FSPGroupID int NOT NULL DEFAULT 0,
   FNumber varchar(80) COLLATE TSQL NOT NULL,
   FName varchar(255) COLLATE TSQL NOT NULL,
@@ -165,7 +168,7 @@ CREATE TABLE t_StockPlace (
 
 -- Auxiliary properties (colour, grade, ...) of materials; FAuxPropID 0 elsewhere means none.
 CREATE TABLE t_AuxItem (
-  FItemID int NOT NULL PRIMARY KEY,
+  FItemID INTEGER NOT NULL PRIMARY KEY,
   FItemClassID int NOT NULL DEFAULT 0,
   FNumber varchar(80) COLLATE TSQL NOT NULL,
   FName varchar(255) COLLATE TSQL NOT NULL,
@@ -178,7 +181,7 @@ CREATE TABLE t_AuxItem (
 -- 43 stocktaking loss (and others). FStatus > 0: audited. FCancellation 1: cancelled.
 CREATE TABLE ICStockBill (
   FBrNo varchar(10) COLLATE TSQL NOT NULL DEFAULT '0',
-  FInterID int NOT NULL PRIMARY KEY,
+  FInterID INTEGER NOT NULL PRIMARY KEY,
   FBillNo varchar(255) COLLATE TSQL NOT NULL,
   FTranType int NOT NULL,
   FDate datetime NOT NULL,
@@ -289,7 +292,7 @@ CREATE INDEX ix_ICInvBal_Item ON ICInvBal (FItemID);
 -- Purchase orders. FStatus: 0 saved, 1 audited, 2 partly received, 3 closed.
 CREATE TABLE POOrder (
   FBrNo varchar(10) COLLATE TSQL NOT NULL DEFAULT '0',
-  FInterID int NOT NULL PRIMARY KEY,
+  FInterID INTEGER NOT NULL PRIMARY KEY,
   FBillNo varchar(255) COLLATE TSQL NOT NULL,
   FTranType int NOT NULL DEFAULT 71,
   FDate datetime NOT NULL,
@@ -324,7 +327,7 @@ CREATE INDEX ix_POOrderEntry_Item ON POOrderEntry (FItemID);
 -- Sales orders, same layout; FStockQty is the quantity delivered so far.
 CREATE TABLE SEOrder (
   FBrNo varchar(10) COLLATE TSQL NOT NULL DEFAULT '0',
-  FInterID int NOT NULL PRIMARY KEY,
+  FInterID INTEGER NOT NULL PRIMARY KEY,
   FBillNo varchar(255) COLLATE TSQL NOT NULL,
   FTranType int NOT NULL DEFAULT 81,
   FDate datetime NOT NULL,

@@ -189,6 +189,18 @@ RecordsetPtr materialise(sqlite3* db, sqlite3_stmt* stmt, int firstStep,
 
 }  // namespace
 
+int ApplyConnectionSettings(sqlite3* db) {
+  // Temporary tables and the sorter's spill runs live in temporary files (the system's file
+  // cache keeps them in memory while it can). With temp_store = MEMORY SQLite gives the
+  // sorter no size limit, so a GROUP BY over a million rows sorts one huge list whose
+  // pointer chasing misses the processor caches; bounded runs merged afterwards are faster.
+  // The page cache (16 MiB) also sets the size of those runs. Two worker threads let the
+  // sorter sort one run while the statement fills the next.
+  return sqlite3_exec(db,
+                      "PRAGMA temp_store = FILE; PRAGMA cache_size = -16384; PRAGMA threads = 2;",
+                      nullptr, nullptr, nullptr);
+}
+
 SqliteBackend::SqliteBackend(const QString& path) : path_(path) {
   QFileInfo info(path);
   if (path.isEmpty() || !info.exists())
@@ -217,10 +229,8 @@ SqliteBackend::SqliteBackend(const QString& path) : path_(path) {
   RegisterTsqlDialect(db_);
   // A file that is not a database is found out on the first read, not later in a report.
   char* error = nullptr;
-  rc = sqlite3_exec(db_,
-                    "SELECT count(*) FROM sqlite_master; PRAGMA temp_store = MEMORY; "
-                    "PRAGMA cache_size = -65536;",
-                    nullptr, nullptr, &error);
+  rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error);
+  if (rc == SQLITE_OK) rc = ApplyConnectionSettings(db_);
   if (rc != SQLITE_OK) {
     QString message = error ? QString::fromUtf8(error) : lastError(db_);
     sqlite3_free(error);

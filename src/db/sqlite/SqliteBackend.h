@@ -11,6 +11,12 @@ struct sqlite3;
 
 namespace tsq {
 
+// The settings every report connection runs with (page cache, temporary storage, sorter
+// threads). Measurements that compare a report with a hand-written statement apply them to
+// the statement's connection too, so that both run under the same settings. Returns
+// SQLITE_OK or the first failing statement's code.
+int ApplyConnectionSettings(sqlite3* db);
+
 // The embedded backend: one SQLite connection with the T-SQL dialect registered. Each batch
 // is translated as a whole, then run statement by statement; temporary (#) tables belong to
 // this connection only.
