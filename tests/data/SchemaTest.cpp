@@ -19,7 +19,11 @@ std::map<QString, QStringList> declaredColumns(const QString& script) {
     QStringList& columns = tables[m.captured(1)];
     for (const QString& line : m.captured(2).split('\n')) {
       auto c = column.match(line);
-      if (c.hasMatch()) columns << c.captured(1) + " " + c.captured(2).toLower();
+      if (!c.hasMatch()) continue;
+      // INTEGER is SQLite's spelling of an int that is the row key; the type is the same.
+      QString type = c.captured(2).toLower();
+      if (type == QLatin1String("integer")) type = QStringLiteral("int");
+      columns << c.captured(1) + " " + type;
     }
   }
   return tables;

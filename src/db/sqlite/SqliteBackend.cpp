@@ -55,7 +55,8 @@ class ConnectionSchema : public tsql::SchemaSource {
         ++pkColumns;
         pkIndex = static_cast<int>(columns.size());
       }
-      notNull.push_back(sqlite3_column_int(stmt, 3) != 0);
+      c.notNull = sqlite3_column_int(stmt, 3) != 0;
+      notNull.push_back(c.notNull);
       columns.push_back(c);
     }
     sqlite3_finalize(stmt);

@@ -67,6 +67,10 @@ struct TableRef {
   QString name;  // table name as written (#temp included); empty for a derived table
   QString alias;
   std::shared_ptr<Select> derived;
+  // Set when the derived select stands in for a temporary table that the batch filled from
+  // it: output i is converted to the table's column type inlinedTypes[i], as the insert
+  // would have converted it, and texts keep the table's collation.
+  std::vector<SqlType> inlinedTypes;
   ExprPtr on;
   Token at;
 };
@@ -88,6 +92,8 @@ struct Select {
   ExprPtr having;
   std::vector<OrderItem> orderBy;
   Token at;
+  // Text outputs carry the TSQL collation (a derived select standing in for a table).
+  bool collateTextOutputs = false;
 };
 
 struct ColumnDef {

@@ -6,6 +6,7 @@
 
 #include "db/DbError.h"
 #include "db/tsql/SqlValues.h"
+#include "db/tsql/TempTableInlining.h"
 
 namespace tsq::tsql {
 
@@ -107,6 +108,7 @@ class Translator {
 
   std::vector<SqliteStep> run() {
     std::vector<Statement> statements = ParseBatch(batch_);
+    InlineSingleUseTempTables(statements, schema_);
     std::vector<SqliteStep> steps;
     steps.reserve(statements.size());
     for (Statement& s : statements) {
@@ -454,7 +456,7 @@ class Translator {
     source.table = ref.name;
     if (ref.derived) {
       std::vector<ColumnInfo> outputs;
-      emitSelect(*ref.derived, nullptr, &outputs, nullptr, false);
+      emitSelect(*ref.derived, nullptr, &outputs, inlinedTypes(ref), false);
       source.columns = outputs;
       source.known = true;
     } else {
@@ -464,10 +466,15 @@ class Translator {
     return source;
   }
 
+  static const std::vector<SqlType>* inlinedTypes(const TableRef& ref) {
+    return ref.inlinedTypes.empty() ? nullptr : &ref.inlinedTypes;
+  }
+
   QString emitTableRef(const TableRef& ref, const Scope& scope) {
     QString text;
     if (ref.derived) {
-      text = QStringLiteral("(%1)").arg(emitSelect(*ref.derived, &scope, nullptr, nullptr, false));
+      text = QStringLiteral("(%1)").arg(
+          emitSelect(*ref.derived, &scope, nullptr, inlinedTypes(ref), false));
     } else {
       text = SqliteTableName(ref.name);
     }
@@ -526,6 +533,8 @@ class Translator {
       if (targetTypes && index < targetTypes->size() && (*targetTypes)[index] != SqlType::Unknown &&
           o.type != SqlType::Null)
         outs.back().type = (*targetTypes)[index];
+      if (select.collateTextOutputs && outs.back().type == SqlType::Text)
+        sql += QStringLiteral(" COLLATE TSQL");
       items << (name.isEmpty() ? sql : sql + QStringLiteral(" AS ") + quoteName(name));
     }
     scope.outputs = outs;
@@ -593,46 +602,51 @@ class Translator {
 
   // GROUP BY with the same groups, made cheaper to sort: a column of a table whose key
   // column is also a grouping term is the same in every row of a group, so it is left out
-  // of the sort (the select list still reads it from the group's rows); integer terms go
-  // first, so that most comparisons end before a text comparison is needed.
+  // of the sort (the select list still reads it from the group's rows). So is the key of a
+  // table that earlier terms already fix through a join ("left join t_MeasureUnit t4 on
+  // t1.FStoreUnitID=t4.FMeasureUnitID" with t1.FItemID grouped fixes t4.FMeasureUnitID).
+  // Integer terms go first, so that most comparisons end before a text comparison.
   QString groupBy(Select& select, const Scope& scope) {
+    const size_t count = scope.sources.size();
     std::vector<int> sources;
-    std::vector<int> keyTerm(scope.sources.size(), -1);  // the grouping term that keys it
-    for (size_t i = 0; i < select.groupBy.size(); ++i) {
-      const Expr& g = *select.groupBy[i];
-      int src = sourceOf(scope, g);
-      sources.push_back(src);
-      if (src >= 0 && keyTerm[src] < 0 && isKeyColumn(scope, src, g))
-        keyTerm[src] = static_cast<int>(i);
-    }
-    // A table joined on its key to a column of a keyed table is keyed as well
-    // ("left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID" with t1 keyed).
-    std::vector<bool> determined(scope.sources.size(), false);
-    for (size_t s = 0; s < determined.size(); ++s) determined[s] = keyTerm[s] >= 0;
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (size_t s = 0; s < select.from.size() && s < determined.size(); ++s) {
-        const Expr* on = select.from[s].on.get();
-        if (determined[s] || !on || on->kind != Expr::Kind::Binary ||
-            on->text != QLatin1String("="))
-          continue;
-        for (int side = 0; side < 2; ++side) {
-          const Expr& mine = *on->args[side];
-          const Expr& other = *on->args[1 - side];
-          int a = sourceOf(scope, mine), b = sourceOf(scope, other);
-          if (a == static_cast<int>(s) && b >= 0 && b != a && determined[b] &&
-              isKeyColumn(scope, a, mine)) {
-            determined[s] = true;
-            changed = true;
+    for (size_t i = 0; i < select.groupBy.size(); ++i)
+      sources.push_back(sourceOf(scope, *select.groupBy[i]));
+    // Tables fixed by the kept key terms, closed over joins on a key.
+    std::vector<bool> determined(count, false);
+    auto close = [&] {
+      for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t s = 0; s < select.from.size() && s < count; ++s) {
+          const Expr* on = select.from[s].on.get();
+          if (determined[s] || !on || on->kind != Expr::Kind::Binary ||
+              on->text != QLatin1String("="))
+            continue;
+          for (int side = 0; side < 2 && !determined[s]; ++side) {
+            const Expr& mine = *on->args[side];
+            const Expr& other = *on->args[1 - side];
+            int a = sourceOf(scope, mine), b = sourceOf(scope, other);
+            if (a == static_cast<int>(s) && b >= 0 && b != a && determined[b] &&
+                isKeyColumn(scope, a, mine)) {
+              determined[s] = true;
+              changed = true;
+            }
           }
         }
       }
+    };
+    std::vector<bool> keptKey(select.groupBy.size(), false);
+    for (size_t i = 0; i < select.groupBy.size(); ++i) {
+      int src = sources[i];
+      if (src < 0 || determined[src] || !isKeyColumn(scope, src, *select.groupBy[i])) continue;
+      keptKey[i] = true;
+      determined[src] = true;
+      close();
     }
     QStringList ints, others;
     for (size_t i = 0; i < select.groupBy.size(); ++i) {
       const Expr& g = *select.groupBy[i];
       int src = sources[i];
-      if (src >= 0 && determined[src] && keyTerm[src] != static_cast<int>(i)) continue;
+      if (src >= 0 && determined[src] && !keptKey[i]) continue;
       Out o = emitExpr(g, scope);
       (o.type == SqlType::Int ? ints : others) << collated(o);
     }

@@ -16,6 +16,8 @@ struct ColumnInfo {
   // column with a one-column unique index): grouping by it makes the table's other columns
   // constant within each group.
   bool key = false;
+  // Declared NOT NULL.
+  bool notNull = false;
 };
 
 // Where the translator learns the declared columns of a table that the batch itself did
