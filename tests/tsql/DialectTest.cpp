@@ -90,16 +90,21 @@ TEST_F(DialectTest, BatchesGiveSqlServerRows) {
       {"CONVERT styles of a datetime",
        "Select Convert(varchar(30), Convert(datetime,'2024-03-07 13:05:00'), 0) as a, "
        "Convert(varchar(10), Convert(datetime,'Mar  7 2024  1:05PM'), 120) as b, "
-       "Convert(varchar(8), Convert(datetime,'2024-03-07'), 112) as c",
-       {"Mar  7 2024  1:05PM|2024-03-07|20240307"}},
+       "Convert(varchar(8), Convert(datetime,'2024-03-07'), 112) as c, "
+       "Convert(varchar(30), Convert(datetime,'2024-03-07 13:05:09.250'), 121) as d, "
+       "Convert(varchar(30), Convert(datetime,'2024-03-07 03:05:09.250'), 120) as e, "
+       "Convert(varchar(30), Convert(datetime,'2024-03-07 13:05'), 23) as f",
+       {"Mar  7 2024  1:05PM|2024-03-07|20240307|2024-03-07 13:05:09.250|2024-03-07 "
+        "03:05:09|2024-03-07"}},
       {"CharIndex is 1-based and case-insensitive",
        "Select CharIndex('小计','1.01小计') as a, charIndex('B','abc') as b, CHARINDEX('z','abc') "
        "as c",
        {"5|2|0"}},
       {"isdate",
        "Select isdate('2024-02-29') as a, isdate('2023-02-29') as b, isdate('') as c, "
-       "isdate('abc') as d, isdate('20240105') as e, isdate(NULL) as f",
-       {"1|0|0|0|1|0"}},
+       "isdate('abc') as d, isdate('20240105') as e, isdate(NULL) as f, isdate('   ') as g, "
+       "isdate('1700-01-01') as h",
+       {"1|0|0|0|1|0|0|0"}},
       {"DateAdd by days, months and years",
        "Select DateAdd(dd,10,'2024-12-25') as a, DATEADD(mm,1,'2024-01-31') as b, "
        "dateadd(yy,-1,Convert(datetime,'2024-02-29')) as c",

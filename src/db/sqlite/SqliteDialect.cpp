@@ -341,6 +341,15 @@ bool digitsAt(const unsigned char* p, int n, int& value) {
 
 // The stored form 'YYYY-MM-DD HH:MM:SS[.fff]' without going through the general parser.
 bool parseCanonical(const unsigned char* p, int n, Stamp& out) {
+  if (n == 10) {  // 'YYYY-MM-DD', midnight
+    int y, mo, d;
+    if (!digitsAt(p, 4, y) || p[4] != '-' || !digitsAt(p + 5, 2, mo) || p[7] != '-' ||
+        !digitsAt(p + 8, 2, d) || y < 1753)
+      return false;
+    out.date = QDate(y, mo, d);
+    out.msec = 0;
+    return out.date.isValid();
+  }
   if (n != 19 && n != 23) return false;
   int y, mo, d, h, mi, s, ms = 0;
   if (!digitsAt(p, 4, y) || p[4] != '-' || !digitsAt(p + 5, 2, mo) || p[7] != '-' ||
@@ -381,18 +390,41 @@ bool parseStyle0(const unsigned char* p, int n, Stamp& out) {
   return out.date.isValid();
 }
 
+// Writes value as exactly width decimal digits (zero-padded).
+char* putDigits(char* out, int value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + width;
+}
+
+// 'YYYY-MM-DD', then with time ' HH:MM:SS', then with milliseconds '.fff'; answers the length.
+int putStamp(char* buf, const Stamp& s, bool time, bool millis) {
+  char* p = putDigits(buf, s.date.year(), 4);
+  *p++ = '-';
+  p = putDigits(p, s.date.month(), 2);
+  *p++ = '-';
+  p = putDigits(p, s.date.day(), 2);
+  if (time) {
+    int sec = s.msec / 1000;
+    *p++ = ' ';
+    p = putDigits(p, sec / 3600, 2);
+    *p++ = ':';
+    p = putDigits(p, sec / 60 % 60, 2);
+    *p++ = ':';
+    p = putDigits(p, sec % 60, 2);
+    if (millis) {
+      *p++ = '.';
+      p = putDigits(p, s.msec % 1000, 3);
+    }
+  }
+  return static_cast<int>(p - buf);
+}
+
 std::string formatCanonical(const Stamp& s) {
   char buf[40];
-  int ms = s.msec % 1000;
-  int sec = s.msec / 1000;
-  int n;
-  if (ms)
-    n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", s.date.year(),
-                      s.date.month(), s.date.day(), sec / 3600, sec / 60 % 60, sec % 60, ms);
-  else
-    n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", s.date.year(),
-                      s.date.month(), s.date.day(), sec / 3600, sec / 60 % 60, sec % 60);
-  return std::string(buf, n);
+  return std::string(buf, putStamp(buf, s, true, s.msec % 1000 != 0));
 }
 
 const QDate kBaseDate(1900, 1, 1);
@@ -477,6 +509,7 @@ void isdateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const auto* p = sqlite3_value_text(argv[0]);
     int n = sqlite3_value_bytes(argv[0]);
     if (parseCanonical(p, n, s) || parseStyle0(p, n, s)) return sqlite3_result_int(ctx, 1);
+    if (trimmedLength(reinterpret_cast<const char*>(p), n) == 0) return sqlite3_result_int(ctx, 0);
     QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), n);
     return sqlite3_result_int(ctx, tsql::ParseSqlDateTime(text) ? 1 : 0);
   }
@@ -500,6 +533,12 @@ void datetextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int n = std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[s.date.month() - 1],
                           s.date.day(), s.date.year(), hour == 0 ? 12 : hour, minutes % 60,
                           minutes / 60 < 12 ? "AM" : "PM");
+    return sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
+  }
+  if (style == 120 || style == 121 || style == 23) {
+    // The ISO forms the reports convert every bill line with, written directly.
+    char buf[40];
+    int n = putStamp(buf, s, style != 23, style == 121);
     return sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
   }
   QDateTime dt(s.date, QTime::fromMSecsSinceStartOfDay(s.msec), Qt::UTC);
@@ -660,6 +699,10 @@ bool toFixed(double v, Fixed& out) {
       double scaled = v * kPow[k];
       if (!(std::fabs(scaled) < 1125899906842624.0)) break;  // 2^50
       double m = std::nearbyint(scaled);
+      // m / 10^k == v puts scaled within a few units in the last place of m; testing that
+      // first spares the division for the scales that cannot match (every scale of a
+      // quotient such as 1/3).
+      if (std::fabs(scaled - m) > std::fabs(scaled) * 0x1p-50) continue;
       if (m / kPow[k] == v) {
         out = static_cast<Fixed>(static_cast<sqlite3_int64>(m)) * pow10(kScale - k);
         return true;
