@@ -182,7 +182,7 @@ double runHand(const QString& path, const std::string& sql, int& rows, double& c
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   tsq::RegisterTsqlDialect(db);
-  sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  tsq::ApplyConnectionSettings(db);  // the settings the batch's connection runs with
   QElapsedTimer timer;
   timer.start();
   double cpu0 = cpuMs();
