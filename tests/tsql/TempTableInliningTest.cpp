@@ -43,7 +43,7 @@ TEST_F(TempTableInliningTest, FoldedOrNotTheRowsAreTheTables) {
       "[q] [decimal](28, 10) NOT NULL, [n] [varchar](20) NULL, [z] [int] NOT NULL Default(7) )\n";
   const std::vector<Case> cases = {
       {"one insert, one reader: grouping still folds case and trailing blanks",
-       "Insert Into #T(k,t,q,n) Select s.k, s.t, s.q, s.n From Src s\n"
+       "Insert Into #T(k,t,q,n) Select s.k, ISNULL(s.t, 'none'), s.q, s.n From Src s\n"
        "Select min(u.k) as k, count(*) as c, sum(u.q) as q, max(u.z) as z From #T u "
        "Group By u.t Order By min(u.k)\nDrop Table #T",
        true,
@@ -94,6 +94,14 @@ TEST_F(TempTableInliningTest, FoldedOrNotTheRowsAreTheTables) {
     const QString batch = QString::fromUtf8(create) + QString::fromUtf8(c.batch);
     EXPECT_EQ(createsTempTable(batch.toUtf8().constData()), !c.folded);
     EXPECT_EQ(Rows(fixture.connection().Execute(batch)), c.rows);
+  }
+  // The last case left #T on the connection: creating it again fails, folded or not.
+  try {
+    fixture.connection().Execute(QString::fromUtf8(create) + QString::fromUtf8(cases[0].batch));
+    ADD_FAILURE() << "no error";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.message().contains("There is already an object named '#T'"))
+        << e.message().toStdString();
   }
 }
 

@@ -115,6 +115,8 @@ TableRef* topLevelRef(Statement& s, const QString& name) {
 bool tryInline(std::vector<Statement>& statements, size_t create, SchemaSource& schema) {
   Statement& c = statements[create];
   const QString name = c.table;
+  // A table left by an earlier batch makes the Create fail; that error must stay.
+  if (schema.TableColumns(name)) return false;
   std::vector<size_t> users;
   for (size_t i = create + 1; i < statements.size(); ++i) {
     int n = countInStatement(statements[i], name);
