@@ -44,7 +44,6 @@ class ConnectionSchema : public tsql::SchemaSource {
     QByteArray utf8 = name.toUtf8();
     sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
     std::vector<tsql::ColumnInfo> columns;
-    std::vector<bool> notNull;
     int pkColumns = 0, pkIndex = -1;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       tsql::ColumnInfo c;
@@ -56,7 +55,6 @@ class ConnectionSchema : public tsql::SchemaSource {
         pkIndex = static_cast<int>(columns.size());
       }
       c.notNull = sqlite3_column_int(stmt, 3) != 0;
-      notNull.push_back(c.notNull);
       columns.push_back(c);
     }
     sqlite3_finalize(stmt);
@@ -74,7 +72,7 @@ class ConnectionSchema : public tsql::SchemaSource {
         QString column =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         for (size_t i = 0; i < columns.size(); ++i)
-          if (notNull[i] && columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
+          if (columns[i].notNull && columns[i].name.compare(column, Qt::CaseInsensitive) == 0)
             columns[i].key = true;
       }
     }
