@@ -18,6 +18,7 @@
 
 #include "base/Format.h"
 #include "base/Variant.h"
+#include "browse/ExportSequence.h"
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
 #include "browse/TreeWidgetSink.h"
@@ -51,9 +52,9 @@ FilterDialogRunner& FilterRunner() {
 }
 
 // Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"iExport", "Print",        "printset",    "PrintView",
-                                "Find",    "Sort",         "FilterInAll", "UpdateStock",
-                                "Decimal", "mnuSumDecSet", "iHideCol",    "mnuFont"};
+const QStringList kUnbuiltTools{"Print",        "printset",    "PrintView",   "Find",
+                                "Sort",         "FilterInAll", "UpdateStock", "Decimal",
+                                "mnuSumDecSet", "iHideCol",    "mnuFont"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -520,6 +521,8 @@ void BrowseBase::BarList_Click(const QString& key) {
       ResetColumnWidths();
     } else if (key == QLatin1String("mnuHelpContent")) {
       ShowHelp();
+    } else if (key == QLatin1String("iExport")) {
+      ExportFromGrid(*ldgBase_, queryType_, status_);
     }
     // Every other tool is disabled until its work is built into this window.
   } catch (const std::exception& e) {

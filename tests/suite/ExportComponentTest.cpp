@@ -33,7 +33,7 @@ TEST(ShownNumber, ReadsWhatTheGridShowsAndLeavesCodesAndLongNumbersAsText) {
       {"-0.000001", true, -0.000001, "#,##0.000000"},
       {"123,456,789,012,345", true, 123456789012345.0, "#,##0"},  // 15 digits still exact
       {"1,234,567,890,123,456.78", false, 0, ""},  // more digits than a spreadsheet keeps
-      {"007", false, 0, ""},                        // a code, not a quantity
+      {"007", false, 0, ""},                       // a code, not a quantity
       {"1.01.001", false, 0, ""},
       {"1,23", false, 0, ""},
       {"1234,567", false, 0, ""},
@@ -232,7 +232,8 @@ TEST(ExportComponent, CsvReadBackByACsvParser) {
     for (const QJsonValue& v : row.toArray()) list << v.toString();
     return list;
   };
-  EXPECT_EQ(texts(rows[0]), QStringList({"物料代码", "物料名称", "数量", "保质期", "日期", "备注"}));
+  EXPECT_EQ(texts(rows[0]),
+            QStringList({"物料代码", "物料名称", "数量", "保质期", "日期", "备注"}));
   for (int r = 0; r < 4; ++r) EXPECT_EQ(texts(rows[r + 1]), source.lines[r].cells) << r;
   EXPECT_EQ(texts(rows[5]), QStringList({"A", "", "", "", "", ""}));
 }
@@ -268,8 +269,9 @@ TEST(ExportComponent, ChoosesTheFormatFromTheDialogAndTheName) {
       EXPECT_TRUE(QFile::exists(dir.path(QString::fromLatin1(c.written))));
       EXPECT_EQ(component->FileName(), dir.path(QString::fromLatin1(c.written)));
       ASSERT_EQ(prompts->Requests().size(), 2u);
-      EXPECT_EQ(prompts->Requests()[1].text,
-                QStringLiteral("已引出 5 行到文件 %1").arg(dir.path(QString::fromLatin1(c.written))));
+      EXPECT_EQ(
+          prompts->Requests()[1].text,
+          QStringLiteral("已引出 5 行到文件 %1").arg(dir.path(QString::fromLatin1(c.written))));
       EXPECT_EQ(prompts->Requests()[1].icon, PromptIcon::Information);
     } else if (c.message) {
       ASSERT_EQ(prompts->Requests().size(), 2u);
