@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -77,6 +79,13 @@ int WriteReportFile(const ArgParser& parser, const QString& format) {
       ConditionsFromSettings(queryType, parser.values("set"), QDate::currentDate());
   const QString batch = BuildBatchFromOptions(parser);
   RecordsetPtr result = Connection()->ExecuteWithProtect(batch);
+  // Every date the grid shows passes the C library's local time, which reads the system's zone
+  // file again for each value while TZ is unset; naming that same zone once makes a long
+  // export several times faster and changes no date.
+  if (qEnvironmentVariableIsEmpty("TZ")) {
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+  }
   ScopedTerminalPrompts prompts;
   ProgressLine progress;
   QString error;

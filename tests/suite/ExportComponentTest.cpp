@@ -57,6 +57,23 @@ TEST(ShownNumber, ReadsWhatTheGridShowsAndLeavesCodesAndLongNumbersAsText) {
   }
 }
 
+TEST(ShownNumber, ValuesAreThoseOfAFullConversion) {
+  // The quick conversion must give the very double a text-to-number conversion gives.
+  quint64 seed = 7;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int digits = 1 + static_cast<int>((seed >> 33) % 15);
+    const int decimals = static_cast<int>((seed >> 20) % (digits + 1));
+    QString text = QString::number((seed >> 11) % 1000000000000000ULL).right(digits);
+    while (text.size() > 1 && text.startsWith('0')) text.remove(0, 1);
+    if (decimals > 0 && decimals < text.size()) text.insert(text.size() - decimals, '.');
+    if (seed & 1) text.prepend('-');
+    const ShownNumber n = ReadShownNumber(text);
+    ASSERT_TRUE(n.ok) << text.toStdString();
+    ASSERT_EQ(n.value, text.toDouble()) << text.toStdString();
+  }
+}
+
 TEST(ShownDate, OnlyWholeDatesFrom1900On) {
   EXPECT_EQ(ReadShownDate("2026-06-15"), QDateTime(QDate(2026, 6, 15), QTime(0, 0)));
   EXPECT_EQ(ReadShownDate("2026-06-15 13:04:05"), QDateTime(QDate(2026, 6, 15), QTime(13, 4, 5)));

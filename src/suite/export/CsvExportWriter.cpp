@@ -1,5 +1,6 @@
 // The .csv format of the export component.
 #include <QFile>
+#include <QStringEncoder>
 
 #include "suite/export/ExportWriter.h"
 #include "suite/export/FileBeside.h"
@@ -21,14 +22,23 @@ bool NeedsQuotes(const QString& text) {
   return false;
 }
 
+// Appends the text as UTF-8 straight into the buffer, with no string of its own.
+void AppendUtf8(QByteArray& out, QStringView text) {
+  static thread_local QStringEncoder encoder(QStringEncoder::Utf8);
+  const qsizetype used = out.size();
+  out.resize(used + encoder.requiredSpace(text.size()));
+  char* end = encoder.appendToBuffer(out.data() + used, text);
+  out.resize(end - out.constData());
+}
+
 void AppendField(QByteArray& out, const QString& text) {
   if (!NeedsQuotes(text)) {
-    out += text.toUtf8();
+    AppendUtf8(out, text);
     return;
   }
   out += '"';
   QString doubled = text;
-  out += doubled.replace(QLatin1Char('"'), QStringLiteral("\"\"")).toUtf8();
+  AppendUtf8(out, doubled.replace(QLatin1Char('"'), QStringLiteral("\"\"")));
   out += '"';
 }
 

@@ -3,11 +3,13 @@
 // the number of rows.
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "suite/export/ExportWriter.h"
@@ -203,8 +205,12 @@ class XlsxWriter : public ExportWriter {
   }
 
   void WriteText(lxw_row_t r, lxw_col_t c, const QString& text, lxw_format* format) {
-    const QByteArray utf8 = (text.size() > kCellChars ? text.left(kCellChars) : text).toUtf8();
-    Check(worksheet_write_string(sheet_, r, c, utf8.constData(), format));
+    // One buffer for every cell: the texts are copied by the library at once.
+    const QStringView cell = QStringView(text).left(kCellChars);
+    utf8_.resize(static_cast<size_t>(encoder_.requiredSpace(cell.size())) + 1);
+    char* end = encoder_.appendToBuffer(utf8_.data(), cell);
+    *end = '\0';
+    Check(worksheet_write_string(sheet_, r, c, utf8_.data(), format));
   }
 
   // One format per look: kind, number shape (decimals and grouping, or date with time),
@@ -264,6 +270,8 @@ class XlsxWriter : public ExportWriter {
   lxw_format* titleFormat_ = nullptr;
   lxw_format* headingFormat_ = nullptr;
   std::unordered_map<quint64, lxw_format*> formats_;
+  QStringEncoder encoder_{QStringEncoder::Utf8};
+  std::string utf8_;
   qint64 row_ = 0;
   int sheetCount_ = 0;
   int sinceCheck_ = 0;
