@@ -399,6 +399,28 @@ TEST(ExportComponent, AFailingWriteTellsWhyAndLeavesNoFile) {
   }
 }
 
+TEST(ExportComponent, AReplacedFileKeepsItsPermissions) {
+  ScopedScriptedPrompts prompts;
+  test::ScratchDir dir;
+  for (const char* name : {"private.csv", "private.xlsx"}) {
+    SCOPED_TRACE(name);
+    const QString path = dir.path(QString::fromLatin1(name));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    TableSource source = AwkwardTable();
+    auto component = Describe(source);
+    component->SetFileName(path);
+    ASSERT_TRUE(component->ExportData("即时库存"));
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    const QFileDevice::Permissions now = QFileInfo(path).permissions();
+    EXPECT_TRUE(now.testFlags(mode));
+    EXPECT_FALSE(now & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) << "still private";
+  }
+}
+
 TEST(XlsxWriter, ALongResultGoesOnInFurtherSheetsWithTheirHeadings) {
   test::ScratchDir dir;
   const QString path = dir.path("long.xlsx");

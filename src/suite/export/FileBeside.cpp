@@ -43,6 +43,8 @@ FileBeside::FileBeside(const QString& target) : target_(QFileInfo(target).absolu
     QFile file(candidate);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
       temp_ = candidate;
+      // A file that replaces an older one keeps who may read it.
+      if (info.exists()) file.setPermissions(info.permissions());
       return;
     }
     if (!QFile::exists(candidate))
