@@ -399,6 +399,28 @@ TEST(ExportComponent, AFailingWriteTellsWhyAndLeavesNoFile) {
   }
 }
 
+TEST(SaveDialog, ANameWithoutExtensionTakesTheChosenFilters) {
+  struct Case {
+    const char* path;
+    const char* filter;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"/tmp/库存", "Excel 工作簿 (*.xlsx)", "/tmp/库存.xlsx"},
+      {"/tmp/库存", "CSV 文件，逗号分隔 (*.csv)", "/tmp/库存.csv"},
+      {"/tmp/库存", "Text (*.txt *.csv)", "/tmp/库存.txt"},
+      {"/tmp/库存.csv", "Excel 工作簿 (*.xlsx)", "/tmp/库存.csv"},  // the typed one holds
+      {"/tmp/a.b/库存", "Excel 工作簿 (*.xlsx)", "/tmp/a.b/库存.xlsx"},
+      {"/tmp/库存", "All files (*)", "/tmp/库存"},
+      {"/tmp/库存", "", "/tmp/库存"},
+      {"", "Excel 工作簿 (*.xlsx)", ""},  // cancelled
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithFilterSuffix(QString::fromUtf8(c.path), QString::fromUtf8(c.filter)),
+              QString::fromUtf8(c.answer))
+        << c.path << " " << c.filter;
+}
+
 TEST(ExportComponent, AReplacedFileKeepsItsPermissions) {
   ScopedScriptedPrompts prompts;
   test::ScratchDir dir;

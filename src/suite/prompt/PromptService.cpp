@@ -94,16 +94,16 @@ QString QtPromptService::AskFile(const PromptRequest& request) {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
                                         request.defaultText, request.fileFilter);
   QString filter;
-  QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
-                                              request.defaultText, request.fileFilter, &filter);
-  // A name typed without an extension takes the one of the filter the user chose, so that the
-  // caller, which goes by the extension, writes what the user picked.
+  const QString path = QFileDialog::getSaveFileName(
+      QApplication::activeWindow(), request.title, request.defaultText, request.fileFilter, &filter);
+  return WithFilterSuffix(path, filter);
+}
+
+QString WithFilterSuffix(const QString& path, const QString& filter) {
   const qsizetype star = filter.indexOf(QLatin1String("(*."));
-  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && star >= 0) {
-    const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ );]")), star + 3);
-    path += filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
-  }
-  return path;
+  if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty() || star < 0) return path;
+  const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ );]")), star + 3);
+  return path + filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
 }
 
 bool QtPromptService::AskFont(const PromptRequest& request, QFont& font) {

@@ -54,6 +54,11 @@ void SetPrompts(std::shared_ptr<PromptService> service);
 int ShowPrompt(const QString& text, const QString& title, int buttons = kOkOnly,
                PromptIcon icon = PromptIcon::None);
 
+// A save dialog's answer: a name typed without an extension takes the first extension of the
+// filter the user chose ("Excel (*.xlsx)"), so that a caller that goes by the extension writes
+// what the user picked.
+QString WithFilterSuffix(const QString& path, const QString& filter);
+
 // Real dialogs, parented to the active window.
 class QtPromptService : public PromptService {
  public:
