@@ -26,6 +26,8 @@ namespace tsq {
 
 class BaseDetail;
 class LedgerGrid;
+class SearchCommands;
+class frmFind;
 class TreeWidgetSink;
 class tvwBuilder;
 
@@ -78,12 +80,23 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void ShowHelp();
   void ResetColumnWidths();
 
+  // Search, sort and filter: open the dialog in a mode (0 search, 1 sort, 3 find), and the
+  // dialog's requests.
+  void OpenFind(int actionMode);
+  void frmF_FindNow(int fuzzy, int caseSensitive, const QString& searchText);
+  void frmF_SortNow(const QString& sortText);
+  void frmF_FilterNow(int caseSensitive);
+  // The grid font through the font chooser.
+  void ChooseGridFont();
+
   // Node click handling for a tree node.
   void NodeClick(QTreeWidgetItem* node);
   // Rebuilds the tree from the condition set and runs its first node.
   void Rebuild();
 
   BaseDetail& Detail() const { return *detail_; }
+  SearchCommands& Search() const { return *search_; }
+  frmFind* FindDialog() const { return frmF_; }
   LedgerGrid& Grid() const { return *ldgBase_; }
   QTreeWidget& Tree() const { return *tvwBase_; }
   QAction* Tool(const QString& key) const;
@@ -137,6 +150,9 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void FilterAgain();
   void LoadMaterialChildren(QTreeWidgetItem* node);
   void RunNodeQuery(QTreeWidgetItem* node, const QString& key);
+  bool RerunWithSort(const QString& sortText);
+  bool QueryOrdersRows() const;
+  void UpdateCurrentTitle();
   void ShowSelectionInfo(int line);
   void ShowError(const QString& message);
   void UpdateItemTitle(const QString& nodeText, const QString& itemTitle);
@@ -181,6 +197,9 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   std::unique_ptr<BaseDetail> detail_;
   std::unique_ptr<tvwBuilder> builder_;
   std::unique_ptr<TreeWidgetSink> sink_;
+  std::unique_ptr<SearchCommands> search_;
+  frmFind* frmF_ = nullptr;
+  bool lastQueryOk_ = false;
 
   QToolBar* bandTool_ = nullptr;
   QTreeWidget* tvwBase_ = nullptr;
