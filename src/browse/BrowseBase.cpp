@@ -599,8 +599,8 @@ void BrowseBase::OpenFind(int actionMode) {
     QTreeWidgetItem* node = tvwBase_->currentItem();
     if (ConditionInt(filter_, QStringLiteral("ShowNextlevelOnly")) != 0 && node &&
         node->childCount() > 0) {
-      ShowPrompt(Txt(QStringLiteral("当前没有数据")), Txt(QStringLiteral("Halden提示：")),
-                 kOkOnly, PromptIcon::Information);
+      ShowPrompt(Txt(QStringLiteral("当前没有数据")), Txt(QStringLiteral("Halden提示：")), kOkOnly,
+                 PromptIcon::Information);
       return;
     }
   }

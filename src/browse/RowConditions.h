@@ -43,8 +43,8 @@ class RowConditions {
   // Search mode: every row with a search text. Fuzzy finds a text anywhere in a text column;
   // exact wants the whole text. Dates, numbers and whole numbers are compared for equality
   // in both modes.
-  static RowConditions ForSearch(const SearchFieldTable& table, const Recordset& result,
-                                 bool fuzzy, bool caseSensitive);
+  static RowConditions ForSearch(const SearchFieldTable& table, const Recordset& result, bool fuzzy,
+                                 bool caseSensitive);
   // Filter and find modes: every row with a condition (等于 ... 不包含) and its value.
   static RowConditions ForFilter(const SearchFieldTable& table, const Recordset& result,
                                  bool caseSensitive);

@@ -53,9 +53,9 @@ bool SearchCommands::FindNow(int fuzzy, int caseSensitive) {
     grid_.SetRow(position + 1);
     return true;
   }
-  const int answer = ShowPrompt(
-      Txt(QStringLiteral("你已搜索完全部记录,但没有找到相应的下一个记录!是否重新搜索?")),
-      Txt(QString::fromUtf8(kTitleColon)), kYesNo, PromptIcon::Information);
+  const int answer =
+      ShowPrompt(Txt(QStringLiteral("你已搜索完全部记录,但没有找到相应的下一个记录!是否重新搜索?")),
+                 Txt(QString::fromUtf8(kTitleColon)), kYesNo, PromptIcon::Information);
   if (answer == kAnswerYes && !rs->Filter().isEmpty()) {
     rs->SetFilter(QString());
     ShowRows();
@@ -134,7 +134,9 @@ QString SearchCommands::FilterNow(int caseSensitive) {
   unfiltered_ = all;
   detail_.TakeJournalData(QString(), kept.rows);
   ShowRows();
-  return Txt(QStringLiteral("符合条件的记录：%1 条（共 %2 条）。")).arg(kept.matched).arg(kept.total);
+  return Txt(QStringLiteral("符合条件的记录：%1 条（共 %2 条）。"))
+      .arg(kept.matched)
+      .arg(kept.total);
 }
 
 }  // namespace tsq

@@ -85,7 +85,9 @@ void frmFind::BuildUi() {
   vspSearch_->setObjectName(QStringLiteral("vspSearch"));
   vspSearch_->verticalHeader()->hide();
   vspSearch_->setSelectionMode(QAbstractItemView::SingleSelection);
-  vspSearch_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  vspSearch_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                              QAbstractItemView::SelectedClicked |
+                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   vspSearch_->horizontalHeader()->setHighlightSections(false);
   delegate_ = new FindCellDelegate(
       [this](int row) {
@@ -173,9 +175,7 @@ void frmFind::Load() {
   setWindowTitle(windowTitle() + Txt(kSuffix));
 }
 
-int frmFind::EntryColumn() const {
-  return actionMode_ == kFilter || actionMode_ == kFind ? 2 : 1;
-}
+int frmFind::EntryColumn() const { return actionMode_ == kFilter || actionMode_ == kFind ? 2 : 1; }
 
 void frmFind::BuildGrid() {
   const ModeTexts& texts = TextsOf(actionMode_);
@@ -335,8 +335,8 @@ void frmFind::LookupActiveCell() {
   const int type = field.LookupClass;
   const bool item = (type >= 1 && type <= 5) || (type >= 7 && type <= 10) || type == 14 ||
                     (type >= 1000 && type <= 9999);
-  const bool subMessage = (type >= 20 && type <= 129) || (type >= 131 && type <= 999) ||
-                          type >= 10001;
+  const bool subMessage =
+      (type >= 20 && type <= 129) || (type >= 131 && type <= 999) || type >= 10001;
   if (!item && !subMessage && type != 12 && type != 13 && type != 130) return;
   LookupAnswerPtr answer;
   try {

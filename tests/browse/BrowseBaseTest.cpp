@@ -87,9 +87,9 @@ TEST_F(WindowFixture, FirstStartUsesTheDefaultViewSettings) {
   // No stored widths: each column fits its heading and the first lines, totals included.
   for (int col = 1; col <= w->Grid().Cols(); ++col) {
     const QFontMetrics metrics(w->Grid().font());
-    const int needed = w->Grid().PixelsToTwips(
-        std::max(metrics.horizontalAdvance(w->Grid().TextMatrix(1, col)),
-                 metrics.horizontalAdvance(w->Grid().TextMatrix(2, col))));
+    const int needed =
+        w->Grid().PixelsToTwips(std::max(metrics.horizontalAdvance(w->Grid().TextMatrix(1, col)),
+                                         metrics.horizontalAdvance(w->Grid().TextMatrix(2, col))));
     EXPECT_GE(w->Grid().ColWidth(col), needed) << col;
   }
   EXPECT_FALSE(w->Tool("Return")->isVisible());

@@ -41,27 +41,93 @@ const QVariant kNull = QVariant::fromValue(nullptr);
 // and a material with a subtotal row.
 RecordsetPtr AwkwardResult() {
   std::vector<FieldInfo> fields{
-      {"FItemID", FieldType::Integer},       {"FMaterialNumber", FieldType::Text},
-      {"FMaterialName", FieldType::Text},    {"FMaterialModel", FieldType::Text},
-      {"FBatchNo", FieldType::Text},         {"FStockName", FieldType::Text},
-      {"FBUQty", FieldType::Number},         {"FCUUQty", FieldType::Number},
-      {"FKFDate", FieldType::Date},          {"FKFPeriod", FieldType::Integer},
-      {"FNote", FieldType::Text},            {"FQtyDecimal", FieldType::Integer}};
+      {"FItemID", FieldType::Integer},    {"FMaterialNumber", FieldType::Text},
+      {"FMaterialName", FieldType::Text}, {"FMaterialModel", FieldType::Text},
+      {"FBatchNo", FieldType::Text},      {"FStockName", FieldType::Text},
+      {"FBUQty", FieldType::Number},      {"FCUUQty", FieldType::Number},
+      {"FKFDate", FieldType::Date},       {"FKFPeriod", FieldType::Integer},
+      {"FNote", FieldType::Text},         {"FQtyDecimal", FieldType::Integer}};
   const QDateTime march5(QDate(2024, 3, 5), QTime(0, 0));
   const QDateTime march15(QDate(2024, 3, 15), QTime(0, 0));
   std::vector<QVariant> v{
       // 1: the first of three screws
-      1, "1.01", "螺丝 M3", "M3", "B-01", "A仓", 5.0, 0.5, march5, 180, kNull, 2,
+      1,
+      "1.01",
+      "螺丝 M3",
+      "M3",
+      "B-01",
+      "A仓",
+      5.0,
+      0.5,
+      march5,
+      180,
+      kNull,
+      2,
       // 2: a tiny quantity, lower-case batch
-      1, "1.01", "螺丝 M3", "M3", "b-02", "B仓", 0.000001, 0.0000001, march15, 0, " ", 2,
+      1,
+      "1.01",
+      "螺丝 M3",
+      "M3",
+      "b-02",
+      "B仓",
+      0.000001,
+      0.0000001,
+      march15,
+      0,
+      " ",
+      2,
       // 3: the screws' subtotal
-      1, "1.01小计", "", "", "", "", 5.000001, 0.5000001, kNull, 0, "", 2,
+      1,
+      "1.01小计",
+      "",
+      "",
+      "",
+      "",
+      5.000001,
+      0.5000001,
+      kNull,
+      0,
+      "",
+      2,
       // 4: a number that starts like 1.01, quotes and wildcards in its name, huge quantity
-      2, "1.011", "O'Neil 50%[A]*", " ", "", "a仓", 1e9, 1e8, kNull, kNull, "note", 0,
+      2,
+      "1.011",
+      "O'Neil 50%[A]*",
+      " ",
+      "",
+      "a仓",
+      1e9,
+      1e8,
+      kNull,
+      kNull,
+      "note",
+      0,
       // 5: the third screw, no model, negative quantity
-      3, "1.02", "螺丝垫片", kNull, "ABC", "A仓", -3.0, -0.3, march5, 30, "Abc", 1,
+      3,
+      "1.02",
+      "螺丝垫片",
+      kNull,
+      "ABC",
+      "A仓",
+      -3.0,
+      -0.3,
+      march5,
+      30,
+      "Abc",
+      1,
       // 6: no name at all
-      4, "2.01", kNull, "abc", "abc", "C仓", 12.5, 1.25, kNull, 365, "50", 1,
+      4,
+      "2.01",
+      kNull,
+      "abc",
+      "abc",
+      "C仓",
+      12.5,
+      1.25,
+      kNull,
+      365,
+      "50",
+      1,
   };
   return std::make_shared<Recordset>(fields, v, "made up");
 }
@@ -127,7 +193,7 @@ TEST_F(SearchFixture, FindWalksTheMatchesAndAsksAtTheEnd) {
       ok->click();
       lines.push_back(w->Grid().Row());
       titles << (login.prompts()->Requests().empty() ? QString()
-                                                      : login.prompts()->Requests()[0].title);
+                                                     : login.prompts()->Requests()[0].title);
       EXPECT_TRUE(dialog.isVisible()) << "search mode stays open";
     }
     dialog.findChild<QPushButton*>("cmdCancel")->click();
@@ -298,9 +364,9 @@ TEST_F(SearchFixture, SortRerunsTheNodeTheUserIsOn) {
 TEST_F(SearchFixture, HeadingDoubleClickTogglesTheDirection) {
   for (bool expanded : {false, true}) {
     SCOPED_TRACE(expanded);
-    auto w = Open(expanded ? Conditions({"ExpandByStock=1"})
-                           : Conditions({"ExpandByBatchNo=0", "ExpandByAuxProp=0",
-                                         "ExpandByStock=0"}));
+    auto w =
+        Open(expanded ? Conditions({"ExpandByStock=1"})
+                      : Conditions({"ExpandByBatchNo=0", "ExpandByAuxProp=0", "ExpandByStock=0"}));
     w->show();
     QHeaderView* header = w->Grid().horizontalHeader();
     const int x = header->sectionViewportPosition(8) + header->sectionSize(8) / 2;
@@ -334,19 +400,27 @@ TEST_F(SearchFixture, FilterKeepsTheRowsThatMeetEveryCondition) {
     QStringList numbers;  // shown lines' first column, subtotal lines included
   };
   const Case cases[] = {
-      {"equal, prefix is no match", {{"FMaterialNumber", 1, "1.01"}}, 0,
+      {"equal, prefix is no match",
+       {{"FMaterialNumber", 1, "1.01"}},
+       0,
        {"1.01", "1.01", "1.01小计"}},
-      {"not equal keeps NULL names", {{"FMaterialName", 2, "螺丝 M3"}}, 0,
+      {"not equal keeps NULL names",
+       {{"FMaterialName", 2, "螺丝 M3"}},
+       0,
        {"1.011", "1.02", "2.01"}},
       {"less", {{"FBUQty", 3, "1"}}, 0, {"1.01", "1.01小计", "1.02"}},
       {"greater, huge", {{"FBUQty", 4, "12.5"}}, 0, {"1.011"}},
       {"contains", {{"FStockName", 5, "a仓"}}, 0, {"1.01", "1.01小计", "1.011", "1.02"}},
       {"contains, case on", {{"FStockName", 5, "a仓"}}, 1, {"1.011"}},
-      {"not contains keeps blanks", {{"FNote", 6, "abc"}}, 0,
+      {"not contains keeps blanks",
+       {{"FNote", 6, "abc"}},
+       0,
        {"1.01", "1.01", "1.01小计", "1.011", "2.01"}},
       {"equal blank finds blanks", {{"FBatchNo", 1, ""}}, 0, {"1.011"}},
       {"date greater", {{"FKFDate", 4, "2024-03-05"}}, 0, {"1.01", "1.01小计"}},
-      {"two conditions, AND", {{"FStockName", 5, "仓"}, {"FKFPeriod", 3, "100"}}, 0,
+      {"two conditions, AND",
+       {{"FStockName", 5, "仓"}, {"FKFPeriod", 3, "100"}},
+       0,
        {"1.01", "1.01小计", "1.02"}},
       {"pasted quotes and wildcards", {{"FMaterialName", 5, "'Neil 50%[A]*"}}, 0, {"1.011"}},
       {"a bare wildcard widens nothing", {{"FMaterialName", 5, "%"}}, 0, {"1.011"}},
@@ -362,7 +436,8 @@ TEST_F(SearchFixture, FilterKeepsTheRowsThatMeetEveryCondition) {
     }
     login.prompts()->Clear();
     w->frmF_FilterNow(c.caseSensitive);
-    EXPECT_TRUE(login.prompts()->Texts().isEmpty()) << login.prompts()->Texts().join("|").toStdString();
+    EXPECT_TRUE(login.prompts()->Texts().isEmpty())
+        << login.prompts()->Texts().join("|").toStdString();
     EXPECT_EQ(ShownNumbers(*w), c.numbers);
     // The totals and the title count only what is shown, straight from the kept rows.
     RecordsetPtr rs = w->Detail().Result();
