@@ -589,8 +589,9 @@ void BrowseBase::Refresh() {
 void BrowseBase::OpenFind(int actionMode) {
   // Each command says "当前没有数据" under its own title when there is nothing to act on.
   if (actionMode == frmFind::kSearch) {
+    // A cleared grid (a node that runs no query) has nothing to search either.
     RecordsetPtr rs = detail_->Result();
-    if (!rs || rs->RecordCount() == 0) {
+    if (!rs || rs->RecordCount() == 0 || ldgBase_->Rows() < 2) {
       ShowPrompt(Txt(QStringLiteral("当前没有数据")), Txt(QStringLiteral("Halden提示:")), kOkOnly,
                  PromptIcon::Information);
       return;
@@ -953,10 +954,12 @@ void BrowseBase::NodeClick(QTreeWidgetItem* node) {
       run = detail_->IsDetail(key.mid(2)) ||
             ConditionInt(filter_, QStringLiteral("ShowNextlevelOnly")) == 0;
     }
-    if (run)
+    if (run) {
       RunNodeQuery(node, key);
-    else
+    } else {
       ldgBase_->SetRows(1);
+      search_->RowsReloaded();
+    }
   } catch (const std::exception& e) {
     ShowError(Txt(kErrorPrefix) + QString::fromUtf8(e.what()));
   }

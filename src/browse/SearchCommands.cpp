@@ -98,7 +98,9 @@ void SearchCommands::HeaderSort(int col) {
 
 QString SearchCommands::FilterNow(int caseSensitive) {
   RecordsetPtr shown = detail_.Result();
-  if (!shown && !unfiltered_) return Txt(QStringLiteral("当前没有数据"));
+  // A grid cleared for a node that runs no query still leaves the last rows in the provider:
+  // they are not what the user sees and are not brought back by a filter.
+  if (!unfiltered_ && (!shown || grid_.Rows() < 2)) return Txt(QStringLiteral("当前没有数据"));
   // Conditions always apply to every row the query returned, not to what an earlier filter
   // left; the order the user gave the rows since then is kept.
   RecordsetPtr all = unfiltered_ ? unfiltered_ : shown;
