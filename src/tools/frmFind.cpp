@@ -187,7 +187,8 @@ void frmFind::BuildGrid() {
   if (three) headings << Txt(QString::fromUtf8(texts.condition));
   headings << Txt(QString::fromUtf8(texts.content));
   vspSearch_->setHorizontalHeaderLabels(headings);
-  vspSearch_->setItemDelegate(new QStyledItemDelegate(vspSearch_));
+  // The editors by type belong to the entry column of this mode only.
+  for (int col = 0; col < 3; ++col) vspSearch_->setItemDelegateForColumn(col, nullptr);
   if (!table_ || table_->empty()) return;
 
   const int rows = static_cast<int>(table_->size());
