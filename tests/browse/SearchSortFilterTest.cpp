@@ -527,6 +527,24 @@ TEST_F(SearchFixture, FindToolFiltersThroughTheDialog) {
   EXPECT_EQ(windows->ModalCount(), 2);
 }
 
+// Sorting a filtered result keeps the filter; clearing it keeps the order.
+TEST_F(SearchFixture, SortAndFilterKeepEachOther) {
+  auto w = OpenAwkward();
+  ClearEntries(*w);
+  Field(*w, "FStockName").FilterCondition = 5;
+  Field(*w, "FStockName").FilterValue = "仓";
+  Field(*w, "FBUQty").FilterCondition = 4;
+  Field(*w, "FBUQty").FilterValue = "0";
+  w->frmF_FilterNow(0);
+  EXPECT_EQ(ShownNumbers(*w), QStringList({"1.01", "1.01", "1.01小计", "1.011", "2.01"}));
+  w->frmF_SortNow("FBUQty DESC");
+  EXPECT_EQ(ShownNumbers(*w), QStringList({"1.011", "2.01", "1.01小计", "1.01", "1.01"}));
+  EXPECT_TRUE(w->Search().Filtered());
+  ClearEntries(*w);
+  w->frmF_FilterNow(0);
+  EXPECT_EQ(ShownNumbers(*w), QStringList({"1.011", "2.01", "1.01小计", "1.01", "1.01", "1.02"}));
+}
+
 TEST_F(SearchFixture, FilterConditionsThatCannotApplySayWhy) {
   struct Case {
     const char* field;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QIntValidator>
@@ -324,6 +325,21 @@ TEST_F(DialogFixture, PositionIsKeptInTheSettingsStore) {
   EXPECT_EQ(stores.settings->Get("FindForm_Height").toInt(), 520);
   EXPECT_TRUE(stores.settings->Get("FindForm_X").isValid());
   EXPECT_TRUE(stores.settings->Get("FindForm_Y").isValid());
+}
+
+// Typed quotes are swallowed, pasted ones stay: the window matches them literally.
+TEST_F(DialogFixture, PastedQuotesAndWildcardsReachTheTable) {
+  Open(frmFind::kSearch);
+  QTableWidget* grid = dialog.Grid();
+  grid->setCurrentCell(1, 1);
+  grid->editItem(grid->item(1, 1));
+  QApplication::processEvents();
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  QApplication::clipboard()->setText("O'Neil \"50%\" [A]*");
+  editor->paste();
+  Button("cmdOK")->click();
+  EXPECT_EQ(table[1].SearchText, "O'Neil \"50%\" [A]*");
 }
 
 TEST_F(DialogFixture, CancelWritesNothingIntoTheTable) {
