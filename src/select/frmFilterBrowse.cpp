@@ -1,9 +1,11 @@
 #include "select/frmFilterBrowse.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/Variant.h"
 #include "browse/LedgerGrid.h"
@@ -91,8 +93,31 @@ void frmFilterBrowse::Load() {
   lblHint_->setVisible(returnData_);
   layoutTitles();
   if (provider_) provider_->Refresh();
+  fitColumns();
   // The first record is current, so Enter picks at once.
   if (ldg_.GridRows() > 3) ldgBase_->SetRow(FilterLdg::LineOfRow(3));
+}
+
+void frmFilterBrowse::fitColumns() {
+  // The columns start at their defined width; one that its texts would overflow (codes,
+  // large quantities, dates) is widened to the texts of the first screenful and the total
+  // line, so they are read without dragging the column borders.
+  const QFontMetrics metrics(ldgBase_->font());
+  const int lastLine = ldgBase_->Rows();
+  for (int col = 1; col <= ldgBase_->Cols(); ++col) {
+    if (ldgBase_->ColSwitch(col)) continue;
+    const QString caption = ldgBase_->TextMatrix(1, col);
+    // Headings wrap onto two lines.
+    int wanted =
+        metrics.horizontalAdvance(caption) / 2 + metrics.horizontalAdvance(QChar(0x4E00)) + 12;
+    for (int line = 2; line <= std::min(lastLine, 60); ++line)
+      wanted = std::max(wanted, metrics.horizontalAdvance(ldgBase_->TextMatrix(line, col)) + 14);
+    if (lastLine > 60)
+      wanted =
+          std::max(wanted, metrics.horizontalAdvance(ldgBase_->TextMatrix(lastLine, col)) + 14);
+    const int twips = ldgBase_->PixelsToTwips(std::min(wanted, 320));
+    if (twips > ldgBase_->ColWidth(col)) ldgBase_->SetColWidth(col, twips);
+  }
 }
 
 void frmFilterBrowse::layoutTitles() {
@@ -109,7 +134,6 @@ void frmFilterBrowse::layoutTitles() {
     }
   }
   titlePicture_->setFixedHeight(ldgBase_->TwipsToPixels(TitleHeightTwips(shown)));
-  titlePicture_->setVisible(shown > 0);
 }
 
 QString frmFilterBrowse::LedgerRowText(int line, qint32& colour) {

@@ -58,6 +58,7 @@ class frmFilterBrowse : public QDialog, private LedgerRowSource {
  private:
   QString LedgerRowText(int line, qint32& colour) override;
   void layoutTitles();
+  void fitColumns();
 
   bool returnData_ = false;
   qint32 queryType_ = 1;
