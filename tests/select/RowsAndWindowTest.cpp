@@ -124,7 +124,9 @@ TEST_F(OneRowTest, NoRecordsLeavesTitlesAndTheTotalRow) {
     ASSERT_TRUE(provider.InitiData(2, dict));
     provider.Refresh();
     // Open orders of 1002 may still list it as available.
-    if (queryType == 1) ASSERT_EQ(grid.GridRows(), 3);
+    if (queryType == 1) {
+      ASSERT_EQ(grid.GridRows(), 3);
+    }
     if (grid.GridRows() != 3) continue;
     const QStringList total = cells(provider.DRowData(3));
     EXPECT_EQ(total[3], "合计:");
