@@ -16,6 +16,7 @@
 #include "db/Recordset.h"
 #include "entry/LoginContext.h"
 #include "entry/ReportPath.h"
+#include "select/PickRows.h"
 #include "select/PlainLdg.h"
 #include "select/SelectionWindowPath.h"
 #include "select/frmFilterBrowse.h"
@@ -349,6 +350,48 @@ TEST(ShowWithDisplayMode, PicksThroughThePublicInterface) {
   EXPECT_THROW(face.Show(2, dict, bad), std::exception);
   EXPECT_NO_THROW(Connection()->ExecuteWithProtect("select count(*) from t_Stock"));
   SetSelectionPath(nullptr);
+}
+
+}  // namespace
+}  // namespace tsq
+
+namespace tsq {
+namespace {
+
+// Grid rows as the provider counts them: 1 and 2 are titles, 3 and 4 the two records, 5 the
+// total row. Only records are taken, each once, in the order given.
+TEST(PickRecords, TakesDataRowsOnly) {
+  Recordset rs(
+      {{"FBatchNo", FieldType::Text}, {"FBUQty", FieldType::Number}, {"FKFDate", FieldType::Date}},
+      {QVariant("  B1  "), QVariant(2.5), Null(), QVariant("B2"), QVariant(-1.0),
+       QVariant(QDateTime(QDate(2025, 3, 4), QTime(0, 0)))},
+      "test");
+  const struct {
+    QList<int> rows;
+    QStringList batches;
+  } cases[] = {{{3}, {"B1"}},
+               {{4, 3}, {"B2", "B1"}},
+               {{1, 2}, {}},
+               {{5}, {}},
+               {{2, 4, 5, 4, 6, 0, -1}, {"B2"}}};
+  for (const auto& c : cases) {
+    int taken = -1;
+    const Dictionary picked = PickRecords(rs, 5, c.rows, &taken);
+    EXPECT_EQ(picked.Value("FieldsDesc").toStringList(),
+              (QStringList{"FBatchNo", "FBUQty", "FKFDate"}));
+    QStringList batches;
+    for (const QVariant& row : picked.Value("Data").toList())
+      batches << row.value<Dictionary>().Value("FBatchNo").toString();
+    EXPECT_EQ(batches, c.batches);
+    EXPECT_EQ(taken, c.batches.size());
+  }
+  const Dictionary first =
+      PickRecords(rs, 5, {3}, nullptr).Value("Data").toList()[0].value<Dictionary>();
+  EXPECT_EQ(first.Value("FBUQty"), QVariant("2.5"));
+  EXPECT_TRUE(IsNull(first.Value("FKFDate")));
+  const Dictionary second =
+      PickRecords(rs, 5, {4}, nullptr).Value("Data").toList()[0].value<Dictionary>();
+  EXPECT_EQ(second.Value("FKFDate"), QVariant("2025-03-04"));
 }
 
 }  // namespace
