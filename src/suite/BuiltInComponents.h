@@ -15,5 +15,6 @@ ComponentPtr MakeStockData();
 ComponentPtr MakeLog();
 ComponentPtr MakeAssistant();
 ComponentPtr MakeFrmResLoader();
+ComponentPtr MakeDispBuilder();
 
 }  // namespace tsq::builtin

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "suite/BuiltInComponents.h"
+#include "suite/DispBuilder.h"
 
 namespace tsq {
 
@@ -22,6 +23,7 @@ QHash<QString, ComponentMaker> builtIns() {
       {keyOf(progid::kLog), builtin::MakeLog},
       {keyOf(progid::kAssistant), builtin::MakeAssistant},
       {keyOf(progid::kFrmResLoader), builtin::MakeFrmResLoader},
+      {keyOf(progid::kDispBuilder), builtin::MakeDispBuilder},
   };
 }
 

@@ -129,8 +129,8 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
       {"Exit", "退出", "退出基本资料系统", true},
       {"Find", "搜索", "搜索", false},
       {"Refresh", "刷新", "刷新", true},
-      {"UpdateStock", "校对", "校对即时库存", false},
-      {"iHideCol", "显示/隐藏列", "显示/隐藏列", false},
+      {"UpdateStock", "校对", "校对即时库存", true},
+      {"iHideCol", "显示/隐藏列", "显示/隐藏列", true},
       {"mnuRestorewidth", "恢复预设列宽", "", true},
   };
   for (const Tool& t : tools) {
