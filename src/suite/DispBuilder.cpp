@@ -44,15 +44,6 @@ class DisplayWindow : public QDialog {
     QStringList headers;
     for (int c = 0; c < cols; ++c) headers << titles.value(c);
     table->setHorizontalHeaderLabels(headers);
-    int width = 0;
-    for (int c = 0; c < cols; ++c) {
-      const int pixels =
-          static_cast<int>(std::lround(builder.ColWidth(c + 1) * logicalDpiX() / 1440.0));
-      // A title wider than its column would be cut off: the column grows to show it.
-      const int title = table->horizontalHeader()->fontMetrics().horizontalAdvance(headers[c]) + 16;
-      table->setColumnWidth(c, std::max(pixels, title));
-      width += table->columnWidth(c);
-    }
     int row = 0;
     for (const QString& text : builder.Rows()) {
       const QStringList cells = DispBuilder::Cells(text);
@@ -62,6 +53,21 @@ class DisplayWindow : public QDialog {
         table->setItem(row, c, item);
       }
       ++row;
+    }
+    // The caller's widths, widened where a title or (among the first rows) a value would be
+    // cut off, up to three times the width asked for.
+    const QFontMetrics headerFont = table->horizontalHeader()->fontMetrics();
+    const QFontMetrics cellFont = table->fontMetrics();
+    const int measuredRows = std::min(table->rowCount(), 500);
+    int width = 0;
+    for (int c = 0; c < cols; ++c) {
+      const int asked =
+          static_cast<int>(std::lround(builder.ColWidth(c + 1) * logicalDpiX() / 1440.0));
+      int wanted = headerFont.horizontalAdvance(headers[c]) + 16;
+      for (int r = 0; r < measuredRows; ++r)
+        wanted = std::max(wanted, cellFont.horizontalAdvance(table->item(r, c)->text()) + 12);
+      table->setColumnWidth(c, std::max(asked, std::min(wanted, 3 * asked)));
+      width += table->columnWidth(c);
     }
 
     auto* count = new QLabel(QStringLiteral("共 %1 条").arg(builder.Rows().size()), this);
