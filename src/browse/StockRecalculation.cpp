@@ -1,6 +1,7 @@
 #include "browse/StockRecalculation.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QScopeGuard>
 
 #include "detail/BaseDetail.h"
@@ -41,6 +42,8 @@ StockRecalculation::Outcome StockRecalculation::Run() {
     if (setStatus_) setStatus_(Txt(QString::fromUtf8(text)));
   };
   status("正在校对即时库存,请稍候...");
+  // The text is drawn before the long statement starts; what the user types meanwhile waits.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   bool failed = false;
   QString failure;
   try {

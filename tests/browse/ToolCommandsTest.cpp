@@ -550,5 +550,40 @@ TEST_F(Recalculation, AFailureIsReportedAndTheOldStockStaysWhole) {
   EXPECT_EQ(prompts->Texts().size(), 2);
 }
 
+TEST_F(Recalculation, StatusAndRefreshFollowTheOutcome) {
+  struct Case {
+    const char* what;
+    int answer;  // to the serial check's question
+    bool failing;
+    StockRecalculation::Outcome outcome;
+    QStringList statuses;
+    int refreshes;
+  };
+  const QStringList busyThenReady{"正在校对即时库存,请稍候...", "就绪"};
+  const Case cases[] = {
+      {"declined", kAnswerNo, false, StockRecalculation::Outcome::Declined, {}, 0},
+      {"failed", kAnswerYes, true, StockRecalculation::Outcome::Failed, busyThenReady, 0},
+      {"done", kAnswerYes, false, StockRecalculation::Outcome::Done, busyThenReady, 1},
+  };
+  BaseDetail detail;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.failing)
+      raw.exec(
+          "CREATE TRIGGER inject BEFORE DELETE ON ICInventory BEGIN "
+          "SELECT RAISE(FAIL,'injected'); END");
+    prompts->QueueAnswer(c.answer);
+    QStringList statuses;
+    int refreshes = 0;
+    StockRecalculation command(
+        Connection(), detail, [&](const QString& text) { statuses << text; }, [&] { ++refreshes; });
+    EXPECT_EQ(command.Run(), c.outcome);
+    EXPECT_EQ(statuses, c.statuses);
+    EXPECT_EQ(refreshes, c.refreshes);
+    EXPECT_EQ(Rows() == stockBefore, c.outcome != StockRecalculation::Outcome::Done);
+    if (c.failing) raw.exec("DROP TRIGGER inject");
+  }
+}
+
 }  // namespace
 }  // namespace tsq
