@@ -22,7 +22,9 @@
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
 #include "browse/SearchCommands.h"
+#include "browse/StockRecalculation.h"
 #include "browse/TreeWidgetSink.h"
+#include "browse/ViewDialogs.h"
 #include "detail/BaseDetail.h"
 #include "entry/LoginContext.h"
 #include "entry/OpLog.h"
@@ -54,8 +56,7 @@ FilterDialogRunner& FilterRunner() {
 }
 
 // Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"iExport",     "Print",   "printset",     "PrintView",
-                                "UpdateStock", "Decimal", "mnuSumDecSet", "iHideCol"};
+const QStringList kUnbuiltTools{"iExport", "Print", "printset", "PrintView"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -402,8 +403,8 @@ void BrowseBase::ReadViewSettings() {
   const bool hideZero = ReadBool(get("UnShowZero", 1), true);
   SetToggle(QStringLiteral("mnuHideZero"), hideZero);
   detail_->SetHideZero(hideZero);
-  detail_->SetQtyDecimal(ToIntegerOr(get("QtyDecimal", -1), -1));
-  detail_->SetPriceDecimal(ToIntegerOr(get("PriceDecimal", -1), -1));
+  detail_->SetQtyDecimal(PrecisionSetting(get("QtyDecimal", -1)));
+  detail_->SetPriceDecimal(PrecisionSetting(get("PriceDecimal", -1)));
   gridFont_ = QFont(viewBy_.FontName);
   gridFont_.setPointSizeF(viewBy_.FontSize);
   gridFont_.setBold(viewBy_.FontBold);
@@ -555,6 +556,15 @@ void BrowseBase::BarList_Click(const QString& key) {
       OpenFind(frmFind::kFind);
     } else if (key == QLatin1String("mnuFont")) {
       ChooseGridFont();
+    } else if (key == QLatin1String("iHideCol")) {
+      RunColumnDialog(*ldgBase_, *detail_, this);
+    } else if (key == QLatin1String("Decimal") || key == QLatin1String("mnuSumDecSet")) {
+      RunPrecisionDialog(*ldgBase_, *detail_, this);
+    } else if (key == QLatin1String("UpdateStock")) {
+      StockRecalculation(
+          Connection(), *detail_, [this](const QString& text) { status_->setText(text); },
+          [this] { Refresh(); })
+          .Run();
     }
     // Every other tool is disabled until its work is built into this window.
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include "suite/BuiltInComponents.h"
 #include "suite/GridFormatter.h"
+#include "suite/DispBuilder.h"
 
 namespace tsq {
 
@@ -24,6 +25,7 @@ QHash<QString, ComponentMaker> builtIns() {
       {keyOf(progid::kAssistant), builtin::MakeAssistant},
       {keyOf(progid::kFrmResLoader), builtin::MakeFrmResLoader},
       {keyOf(progid::kGridFormatter), builtin::MakeGridFormatter},
+      {keyOf(progid::kDispBuilder), builtin::MakeDispBuilder},
   };
 }
 

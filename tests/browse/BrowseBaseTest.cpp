@@ -139,8 +139,8 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
       {"FilterInAll", "查找", "查找", true},
       {"mnuFont", "表格字体", "", true},
       {"Refresh", "刷新", "刷新", true},
-      {"UpdateStock", "校对", "校对即时库存", false},
-      {"iHideCol", "显示/隐藏列", "显示/隐藏列", false},
+      {"UpdateStock", "校对", "校对即时库存", true},
+      {"iHideCol", "显示/隐藏列", "显示/隐藏列", true},
       {"mnuRestorewidth", "恢复预设列宽", "", true},
   };
   for (const Tool& t : tools) {
