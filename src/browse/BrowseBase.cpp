@@ -19,6 +19,7 @@
 #include "base/Format.h"
 #include "base/Variant.h"
 #include "browse/ColumnFit.h"
+#include "browse/ExportSequence.h"
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
 #include "browse/SearchCommands.h"
@@ -56,7 +57,7 @@ FilterDialogRunner& FilterRunner() {
 }
 
 // Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"iExport", "Print", "printset", "PrintView"};
+const QStringList kUnbuiltTools{"Print", "printset", "PrintView"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -565,6 +566,8 @@ void BrowseBase::BarList_Click(const QString& key) {
           Connection(), *detail_, [this](const QString& text) { status_->setText(text); },
           [this] { Refresh(); })
           .Run();
+    } else if (key == QLatin1String("iExport")) {
+      ExportFromGrid(*ldgBase_, queryType_, status_);
     }
     // Every other tool is disabled until its work is built into this window.
   } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "suite/BuiltInComponents.h"
 #include "suite/GridFormatter.h"
 #include "suite/DispBuilder.h"
+#include "suite/export/ExportComponent.h"
 
 namespace tsq {
 
@@ -26,6 +27,7 @@ QHash<QString, ComponentMaker> builtIns() {
       {keyOf(progid::kFrmResLoader), builtin::MakeFrmResLoader},
       {keyOf(progid::kGridFormatter), builtin::MakeGridFormatter},
       {keyOf(progid::kDispBuilder), builtin::MakeDispBuilder},
+      {keyOf(progid::kExportComponent), builtin::MakeExportComponent},
   };
 }
 

@@ -130,7 +130,7 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
     bool enabled;
   };
   const Tool tools[] = {
-      {"iExport", "引出", "引出报表", false},
+      {"iExport", "引出", "引出报表", true},
       {"Print", "打印", "打印", false},
       {"PrintView", "预览", "打印预览", false},
       {"Exit", "退出", "退出基本资料系统", true},
@@ -156,7 +156,7 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
   EXPECT_EQ(w->Tool("Return")->text(), "返回");
   EXPECT_EQ(w->Tool("Return")->toolTip(), "返回选中的物料");
   EXPECT_EQ(w->MenuEntry("mnuFileOut")->text(), "引出(&O)...");
-  EXPECT_FALSE(w->MenuEntry("mnuFileOut")->isEnabled());
+  EXPECT_TRUE(w->MenuEntry("mnuFileOut")->isEnabled());
   EXPECT_EQ(w->MenuEntry("mnuiDecimal")->text(), "汇总行精度设置");
   EXPECT_FALSE(w->MenuEntry("mnuHelpSearchForHelpOn")->isVisible());
   EXPECT_EQ(w->findChild<QMenu*>("mnuStyle")->title(), "格式(&O)");
