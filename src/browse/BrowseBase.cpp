@@ -18,8 +18,11 @@
 
 #include "base/Format.h"
 #include "base/Variant.h"
+#include "browse/GridPrintSource.h"
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
+#include "browse/PrintCommands.h"
+#include "browse/PrintTexts.h"
 #include "browse/TreeWidgetSink.h"
 #include "detail/BaseDetail.h"
 #include "entry/LoginContext.h"
@@ -51,9 +54,9 @@ FilterDialogRunner& FilterRunner() {
 }
 
 // Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"iExport", "Print",        "printset",    "PrintView",
-                                "Find",    "Sort",         "FilterInAll", "UpdateStock",
-                                "Decimal", "mnuSumDecSet", "iHideCol",    "mnuFont"};
+const QStringList kUnbuiltTools{"iExport",     "Find",    "Sort",         "FilterInAll",
+                                "UpdateStock", "Decimal", "mnuSumDecSet", "iHideCol",
+                                "mnuFont"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -156,6 +159,9 @@ void BrowseBase::BuildUi() {
   connect(timer1_, &QTimer::timeout, this, [this] { close(); });
 
   sink_ = std::make_unique<TreeWidgetSink>(*tvwBase_);
+  printSource_ = std::make_unique<LedgerGridPrintSource>(*ldgBase_);
+  print_ = std::make_unique<PrintCommands>(
+      *printSource_, this, [this](PrintSettings& settings) { SetPrintTexts(settings); });
   connect(tvwBase_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* node, int) { NodeClick(node); });
   connect(ldgBase_, &LedgerGrid::SelChanged, this, [this](int line) { ShowSelectionInfo(line); });
@@ -520,11 +526,26 @@ void BrowseBase::BarList_Click(const QString& key) {
       ResetColumnWidths();
     } else if (key == QLatin1String("mnuHelpContent")) {
       ShowHelp();
+    } else if (key == QLatin1String("Print")) {
+      print_->Print();
+    } else if (key == QLatin1String("PrintView")) {
+      print_->Preview(firstPreviewPending_);
+    } else if (key == QLatin1String("printset")) {
+      print_->PageSetup();
     }
     // Every other tool is disabled until its work is built into this window.
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+}
+
+void BrowseBase::SetPrintTexts(PrintSettings& settings) const {
+  QTreeWidgetItem* node = tvwBase_->currentItem();
+  QTreeWidgetItem* root = node;
+  while (root && root->parent()) root = root->parent();
+  const QDate today = environment_ ? environment_->Today() : QDate::currentDate();
+  tsq::SetPrintTexts(settings, queryType_, root ? root->text(0) : QString(),
+                     node ? node->text(0) : QString(), today);
 }
 
 void BrowseBase::FilterAgain() {

@@ -26,6 +26,9 @@ namespace tsq {
 
 class BaseDetail;
 class LedgerGrid;
+class LedgerGridPrintSource;
+class PrintCommands;
+struct PrintSettings;
 class TreeWidgetSink;
 class tvwBuilder;
 
@@ -86,6 +89,9 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   BaseDetail& Detail() const { return *detail_; }
   LedgerGrid& Grid() const { return *ldgBase_; }
   QTreeWidget& Tree() const { return *tvwBase_; }
+  // Print, preview, page setup and PDF of the grid.
+  PrintCommands& Printing() const { return *print_; }
+  bool FirstPreviewPending() const { return firstPreviewPending_; }
   QAction* Tool(const QString& key) const;
   QAction* MenuEntry(const QString& name) const;
   QString SortText() const { return sortText_; }
@@ -135,6 +141,7 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void RestoreColumnWidths();
   QString WidthSuffix() const;
   void FilterAgain();
+  void SetPrintTexts(PrintSettings& settings) const;
   void LoadMaterialChildren(QTreeWidgetItem* node);
   void RunNodeQuery(QTreeWidgetItem* node, const QString& key);
   void ShowSelectionInfo(int line);
@@ -181,6 +188,8 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   std::unique_ptr<BaseDetail> detail_;
   std::unique_ptr<tvwBuilder> builder_;
   std::unique_ptr<TreeWidgetSink> sink_;
+  std::unique_ptr<LedgerGridPrintSource> printSource_;
+  std::unique_ptr<PrintCommands> print_;
 
   QToolBar* bandTool_ = nullptr;
   QTreeWidget* tvwBase_ = nullptr;
