@@ -95,11 +95,12 @@ DetailPrintSource::DetailPrintSource(int queryType, const Dictionary& conditions
     PrintColumn column;
     column.col = col;
     column.heading = col - 1 < headings.size() ? headings.at(col - 1) : QString();
-    const long width = ToLongOr(
-        Settings().GetSetting(kApp, QString::number(col) + suffix, 1200), 1200);
+    const long width =
+        ToLongOr(Settings().GetSetting(kApp, QString::number(col) + suffix, 1200), 1200);
     column.widthTwips = width > 0 && width < 100000 ? static_cast<int>(width) : 1200;
-    const qint16 type =
-        col - 1 < static_cast<int>(titles.size()) ? titles[static_cast<size_t>(col - 1)].DataType : 0;
+    const qint16 type = col - 1 < static_cast<int>(titles.size())
+                            ? titles[static_cast<size_t>(col - 1)].DataType
+                            : 0;
     column.alignment = (type == TitleColumn::kNumber || type == TitleColumn::kInteger)
                            ? (Qt::AlignRight | Qt::AlignVCenter)
                            : (Qt::AlignLeft | Qt::AlignVCenter);

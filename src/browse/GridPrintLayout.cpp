@@ -30,9 +30,8 @@ GridPrintLayout::GridPrintLayout(const PrintPageMetrics& metrics,
   };
   rowsFirst_ = rowsIn(Capacity(0));
   rowsOther_ = rowsIn(Capacity(1));
-  rowBands_ = dataLines_ <= rowsFirst_
-                  ? 1
-                  : 1 + (dataLines_ - rowsFirst_ + rowsOther_ - 1) / rowsOther_;
+  rowBands_ =
+      dataLines_ <= rowsFirst_ ? 1 : 1 + (dataLines_ - rowsFirst_ + rowsOther_ - 1) / rowsOther_;
   if (!metrics_.linesOnEveryPage && metrics_.footerLines > 0) {
     // The footer lines close the last page: when its rows leave no room, a page of their own.
     const int last = rowBands_ - 1;

@@ -10,15 +10,15 @@ namespace tsq {
 // laid out in. Lines of the user's header and footer appear on every page, or the headers on
 // the first page and the footers on the last only.
 struct PrintPageMetrics {
-  double width = 0;   // the printable area after the margins
+  double width = 0;  // the printable area after the margins
   double height = 0;
-  double title = 0;         // on the pages of the first band of rows
-  double headerLines = 0;   // the user's header lines
-  double header = 0;        // the print header line, on every page
-  double footer = 0;        // the print footer line, on every page
-  double footerLines = 0;   // the user's footer lines
-  double heading = 0;       // the grid's heading row, repeated on every page
-  double row = 1;           // one grid line
+  double title = 0;        // on the pages of the first band of rows
+  double headerLines = 0;  // the user's header lines
+  double header = 0;       // the print header line, on every page
+  double footer = 0;       // the print footer line, on every page
+  double footerLines = 0;  // the user's footer lines
+  double heading = 0;      // the grid's heading row, repeated on every page
+  double row = 1;          // one grid line
   bool linesOnEveryPage = true;
 };
 

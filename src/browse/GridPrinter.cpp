@@ -11,9 +11,9 @@
 
 #include "browse/GridPrintLayout.h"
 #include "browse/GridPrintSource.h"
+#include "browse/LedgerModel.h"
 #include "browse/PrintSettings.h"
 #include "browse/PrintTexts.h"
-#include "browse/LedgerModel.h"
 
 namespace tsq {
 
@@ -24,9 +24,9 @@ const QColor kHeadingColour(0xE8, 0xE8, 0xE8);
 
 QPageSize PageSizeNamed(const QString& name) {
   static const QPageSize::PageSizeId kKnown[] = {
-      QPageSize::A4,     QPageSize::A3,    QPageSize::A5,     QPageSize::B4,
-      QPageSize::B5,     QPageSize::JisB4, QPageSize::JisB5,  QPageSize::Letter,
-      QPageSize::Legal,  QPageSize::Tabloid, QPageSize::Executive};
+      QPageSize::A4,    QPageSize::A3,      QPageSize::A5,       QPageSize::B4,
+      QPageSize::B5,    QPageSize::JisB4,   QPageSize::JisB5,    QPageSize::Letter,
+      QPageSize::Legal, QPageSize::Tabloid, QPageSize::Executive};
   for (QPageSize::PageSizeId id : kKnown)
     if (QPageSize::key(id).compare(name.trimmed(), Qt::CaseInsensitive) == 0) return QPageSize(id);
   return QPageSize(QPageSize::A4);
@@ -43,11 +43,21 @@ struct Measures {
   double scale = 1;
 };
 
+// Glyphs that OpenType shaping substitutes (kerning pairs, contextual forms) have no code point
+// in the font, so the PDF's text map cannot name them and text taken from the file loses them:
+// printed text is set unshaped, which the scripts of a stock report do not need.
+QFont PrintFont(QFont font) {
+  font.setKerning(false);
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
 double LinesHeight(const std::array<PrintLine, PrintSettings::kLines>& lines,
                    QPaintDevice* device) {
   double height = 0;
   for (const PrintLine& line : lines)
-    if (!line.Text.isEmpty()) height += QFontMetricsF(line.Font(), device).height() * 1.4;
+    if (!line.Text.isEmpty())
+      height += QFontMetricsF(PrintFont(line.Font()), device).height() * 1.4;
   return height;
 }
 
@@ -62,10 +72,9 @@ void DrawSections(QPainter& painter, const QRectF& rect, const QString& text, do
 }  // namespace
 
 QPageLayout GridPrinter::PageLayoutOf(const PrintSettings& settings) {
-  const QMarginsF margins(settings.PageLeftMargin / kTwipsPerPoint,
-                          settings.PageTopMargin / kTwipsPerPoint,
-                          settings.PageRightMargin / kTwipsPerPoint,
-                          settings.PageBottomMargin / kTwipsPerPoint);
+  const QMarginsF margins(
+      settings.PageLeftMargin / kTwipsPerPoint, settings.PageTopMargin / kTwipsPerPoint,
+      settings.PageRightMargin / kTwipsPerPoint, settings.PageBottomMargin / kTwipsPerPoint);
   QPageLayout layout(PageSizeNamed(settings.PaperName),
                      settings.PageMode == PrintSettings::kPortrait ? QPageLayout::Portrait
                                                                    : QPageLayout::Landscape,
@@ -102,7 +111,7 @@ int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage) cons
   const PrintSettings& s = settings_;
   Measures m;
   const double dpi = device.logicalDpiY();
-  m.grid = source_.Font();
+  m.grid = PrintFont(source_.Font());
   m.bold = m.grid;
   m.bold.setBold(true);
   m.heading = m.grid;
@@ -170,7 +179,7 @@ int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage) cons
     auto drawLines = [&](const std::array<PrintLine, PrintSettings::kLines>& lines) {
       for (const PrintLine& line : lines) {
         if (line.Text.isEmpty()) continue;
-        const QFont font = line.Font();
+        const QFont font = PrintFont(line.Font());
         const double h = QFontMetricsF(font, dev).height() * 1.4;
         const QRectF rect(0, y, page.width, h);
         if (s.ColorPrint && line.BackColor != 0xFFFFFF)
@@ -241,9 +250,9 @@ int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage) cons
         const QString text = cell < cells.size() ? cells.at(cell) : QString();
         if (!text.isEmpty()) {
           const double room = w - 2 * m.pad;
-          const QString shown =
-              metrics.horizontalAdvance(text) > room ? metrics.elidedText(text, Qt::ElideRight, room)
-                                                      : text;
+          const QString shown = metrics.horizontalAdvance(text) > room
+                                    ? metrics.elidedText(text, Qt::ElideRight, room)
+                                    : text;
           painter.drawText(QRectF(x + m.pad, y, room, page.row),
                            column.alignment | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }

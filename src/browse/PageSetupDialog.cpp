@@ -107,9 +107,9 @@ PageSetupDialog::PageSetupDialog(const PrintSettings& settings, QWidget* parent)
   auto* optionLayout = new QGridLayout(optionBox);
   int index = 0;
   for (const Option& option : kOptions) {
-    optionLayout->addWidget(Check(option.name, Txt(QString::fromUtf8(option.caption)),
-                                  settings_.*option.field),
-                            index / 2, index % 2);
+    optionLayout->addWidget(
+        Check(option.name, Txt(QString::fromUtf8(option.caption)), settings_.*option.field),
+        index / 2, index % 2);
     ++index;
   }
   firstPage_ = new QSpinBox(optionBox);
@@ -144,8 +144,8 @@ PageSetupDialog::PageSetupDialog(const PrintSettings& settings, QWidget* parent)
     const bool header = row < PrintSettings::kLines;
     const int number = row % PrintSettings::kLines + 1;
     lines_->setVerticalHeaderItem(
-        row, new QTableWidgetItem(Txt(header ? QStringLiteral("页眉 %1") : QStringLiteral("页脚 %1"))
-                                      .arg(number)));
+        row, new QTableWidgetItem(
+                 Txt(header ? QStringLiteral("页眉 %1") : QStringLiteral("页脚 %1")).arg(number)));
     lines_->setItem(row, 0, new QTableWidgetItem(LineAt(row).Text));
     auto* font = new QTableWidgetItem;
     font->setFlags(font->flags() & ~Qt::ItemIsEditable);
@@ -218,7 +218,8 @@ void PageSetupDialog::ChooseFont() {
 
 void PageSetupDialog::accept() {
   settings_.PaperName = paper_->currentText();
-  settings_.PageMode = portrait_->isChecked() ? PrintSettings::kPortrait : PrintSettings::kLandscape;
+  settings_.PageMode =
+      portrait_->isChecked() ? PrintSettings::kPortrait : PrintSettings::kLandscape;
   int* marginFields[] = {&settings_.PageTopMargin, &settings_.PageBottomMargin,
                          &settings_.PageLeftMargin, &settings_.PageRightMargin};
   for (int i = 0; i < 4; ++i)

@@ -77,8 +77,8 @@ bool PrintCommands::Print() {
     return true;
   }
   const bool range = printer.printRange() == QPrinter::PageRange;
-  GridPrinter(source_, settings).Print(printer, range ? printer.fromPage() : 0,
-                                       range ? printer.toPage() : 0);
+  GridPrinter(source_, settings)
+      .Print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
   return true;
 }
 

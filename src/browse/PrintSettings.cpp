@@ -6,9 +6,10 @@ namespace tsq {
 
 namespace {
 
-const char* const kLineKeys[] = {"",         "BackColor",     "ForeColor",         "FontName",
-                                 "FontSize", "FontBold",      "FontCharset",       "FontItalic",
-                                 "FontStrikethrough", "FontUnderline", "FontWeight"};
+const char* const kLineKeys[] = {
+    "",          "BackColor",   "ForeColor",  "FontName",          "FontSize",
+    "FontBold",  "FontCharset", "FontItalic", "FontStrikethrough", "FontUnderline",
+    "FontWeight"};
 
 QString Number(double value) { return QString::number(value, 'g', 12); }
 
@@ -123,15 +124,19 @@ PrintSettings::Entries PrintSettings::ToTable() const {
   add("WholeHeadFooterPerPage", PrintBoolText(WholeHeadFooterPerPage));
   add("WholeHeadFooterPerPage", PrintBoolText(WholeHeadFooterPerPage));
   for (int i = 0; i < kLines; ++i) {
-    AppendLine(table, QString::number(i) + QStringLiteral("Header"), Headers[static_cast<size_t>(i)]);
-    AppendLine(table, QString::number(i) + QStringLiteral("Footer"), Footers[static_cast<size_t>(i)]);
+    AppendLine(table, QString::number(i) + QStringLiteral("Header"),
+               Headers[static_cast<size_t>(i)]);
+    AppendLine(table, QString::number(i) + QStringLiteral("Footer"),
+               Footers[static_cast<size_t>(i)]);
   }
   return table;
 }
 
 void PrintSettings::ApplyPageEntries(const Entries& entries) {
   const Lookup lookup = ToLookup(entries);
-  auto text = [&lookup](const char* key) { return lookup.value(QString::fromLatin1(key).toLower()); };
+  auto text = [&lookup](const char* key) {
+    return lookup.value(QString::fromLatin1(key).toLower());
+  };
   auto margin = [&](const char* key, int& value) {
     const int read = ReadInt(text(key), value);
     // A margin of more than ten inches is no margin a page can have.
@@ -163,8 +168,10 @@ void PrintSettings::ApplyPageEntries(const Entries& entries) {
 void PrintSettings::ApplyHeadFooterEntries(const Entries& entries) {
   const Lookup lookup = ToLookup(entries);
   for (int i = 0; i < kLines; ++i) {
-    Headers[static_cast<size_t>(i)] = ReadLine(lookup, QString::number(i) + QStringLiteral("Header"));
-    Footers[static_cast<size_t>(i)] = ReadLine(lookup, QString::number(i) + QStringLiteral("Footer"));
+    Headers[static_cast<size_t>(i)] =
+        ReadLine(lookup, QString::number(i) + QStringLiteral("Header"));
+    Footers[static_cast<size_t>(i)] =
+        ReadLine(lookup, QString::number(i) + QStringLiteral("Footer"));
   }
 }
 

@@ -35,8 +35,7 @@ bool HasPrintRight() {
 }
 
 int WriteReportPdf(const ArgParser& parser, RecordsetPtr result) {
-  if (!parser.has("out"))
-    throw std::invalid_argument("a PDF needs a file name: --out FILE.pdf");
+  if (!parser.has("out")) throw std::invalid_argument("a PDF needs a file name: --out FILE.pdf");
   if (!HasPrintRight()) throw std::runtime_error(Txt(QString::fromUtf8(kNoRight)).toStdString());
   const int queryType = ParseQueryType(parser.value("query"));
   const Dictionary conditions =
@@ -52,16 +51,16 @@ int WriteReportPdf(const ArgParser& parser, RecordsetPtr result) {
     LoadPrintHeadFooter(QString::fromLatin1(PrintCommands::kFileName), settings);
   } catch (const std::exception&) {
   }
-  const QString rootText = Txt(ConditionInt(conditions, QStringLiteral("PerformStyle")) != 0
-                                   ? QStringLiteral("物料")
-                                   : QStringLiteral("仓库"));
+  const QString rootText =
+      Txt(ConditionInt(conditions, QStringLiteral("PerformStyle")) != 0 ? QStringLiteral("物料")
+                                                                        : QStringLiteral("仓库"));
   const QString node = parser.value("node", "gc0");
   QString nodeText = node == QLatin1String("gc0") ? rootText : parser.value("caption");
   if (nodeText.isEmpty()) nodeText = LookUpNodeCaption(*Connection(), node);
   if (nodeText.isEmpty()) nodeText = node;
   SetPrintTexts(settings, queryType, rootText, nodeText, QDate::currentDate());
-  const int pages = WriteGridPdf(source, settings, GridPrinter::PageLayoutOf(settings),
-                                 parser.value("out"));
+  const int pages =
+      WriteGridPdf(source, settings, GridPrinter::PageLayoutOf(settings), parser.value("out"));
   QTextStream(stdout) << parser.value("out") << ": " << pages << " pages\n";
   return 0;
 }

@@ -80,12 +80,24 @@ PrintSettings Unusual() {
 TEST(PrintSettingsTable, HoldsTheTwoHundredThirtyNineEntriesInOrder) {
   const PrintSettings::Entries table = PrintSettings().ToTable();
   ASSERT_EQ(table.size(), 239u);
-  const QStringList page{"PrintSetting",      "PageTopMargin",      "PageLeftMargin",
-                         "PageRightMargin",   "PageBottomMargin",   "PageMode",
-                         "CenterHorz",        "CenterVert",         "ColorPrint",
-                         "FooterAtPageBottom", "GridExtend",        "NotPrtFrame",
-                         "NotPrtHLine",       "NotPrtVLine",        "PhysicPages",
-                         "PN",                "SavingPaper",        "WholeHeadFooterPerPage",
+  const QStringList page{"PrintSetting",
+                         "PageTopMargin",
+                         "PageLeftMargin",
+                         "PageRightMargin",
+                         "PageBottomMargin",
+                         "PageMode",
+                         "CenterHorz",
+                         "CenterVert",
+                         "ColorPrint",
+                         "FooterAtPageBottom",
+                         "GridExtend",
+                         "NotPrtFrame",
+                         "NotPrtHLine",
+                         "NotPrtVLine",
+                         "PhysicPages",
+                         "PN",
+                         "SavingPaper",
+                         "WholeHeadFooterPerPage",
                          "WholeHeadFooterPerPage"};
   for (int i = 0; i < page.size(); ++i) EXPECT_EQ(table[static_cast<size_t>(i)].first, page[i]);
   EXPECT_EQ(table[19].first, "0Header");
