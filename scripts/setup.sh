@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev
   fonts-noto-cjk
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

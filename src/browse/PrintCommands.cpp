@@ -1,7 +1,9 @@
 #include "browse/PrintCommands.h"
 
 #include <QPrintDialog>
+#include <QAction>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <stdexcept>
 
@@ -108,10 +110,30 @@ bool PrintCommands::Preview(bool& firstPreviewPending) {
                                   kOkOnly, PromptIcon::Warning);
                      }
                    });
+  // The preview's print and page setup buttons would open Qt's own dialogs (and, for a PDF,
+  // a file dialog) past the window runner and the prompt service: they run ours instead.
+  bool printAfter = false;
+  for (QAction* action : dialog.findChildren<QAction*>()) {
+    if (action->text() == QPrintPreviewDialog::tr("Print")) {
+      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+      QObject::connect(action, &QAction::triggered, &dialog, [&dialog, &printAfter] {
+        printAfter = true;
+        dialog.accept();
+      });
+    } else if (action->text() == QPrintPreviewDialog::tr("Page setup")) {
+      QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+      QObject::connect(action, &QAction::triggered, &dialog, [this, &dialog] {
+        if (!PageSetup()) return;
+        Printer();
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) preview->updatePreview();
+      });
+    }
+  }
   Windows().RunModal(dialog);
   // The preview's own page buttons may have changed the page.
   GridPrinter::TakePageLayout(printer.pageLayout(), settings);
   SaveSettings();
+  if (printAfter) Print();
   return true;
 }
 

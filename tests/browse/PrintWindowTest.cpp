@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMap>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -286,6 +288,45 @@ TEST_F(PrintWindow, ColumnsThatDoNotFitContinueOnFurtherPagesOrAreFitted) {
   for (const QString& page : fittedPages)
     EXPECT_TRUE(NoBlanks(page).contains(NoBlanks(headings.first())) &&
                 NoBlanks(page).contains(NoBlanks(headings.last())));
+}
+
+// Answers the print dialog with "print to file" into `file`.
+ScriptedWindowRunner::Handler PrintTo(const QString& file) {
+  return [file](QWidget& window) {
+    auto* dialog = qobject_cast<QPrintDialog*>(&window);
+    ASSERT_NE(dialog, nullptr);
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(file);
+    if (auto* name = window.findChild<QLineEdit*>("filename")) name->setText(file);
+    dialog->accept();
+  };
+}
+
+TEST_F(PrintWindow, PrintingToAFileFromThePrintDialogOrThePreview) {
+  test::ScopedLogin login(test::DemoDatabasePath(), 1);
+  auto w = Open(Stock());
+  const QString printed = dir.path() + "/printed.pdf";
+  windows->Queue(PrintTo(printed));
+  w->BarList_Click("Print");
+  ASSERT_EQ(windows->Shown().back(), "PrintDialog");
+  QStringList pages = PdfPages(printed);
+  ASSERT_GT(pages.size(), 1);
+  EXPECT_TRUE(NoBlanks(pages[0]).contains(NoBlanks("物料库存数据")));
+  EXPECT_TRUE(NoBlanks(pages.last()).contains(NoBlanks(QString("共 %1 页").arg(pages.size()))));
+  EXPECT_TRUE(w->FirstPreviewPending()) << "printing is no preview";
+
+  // The preview's print button goes through the same print dialog.
+  const QString fromPreview = dir.path() + "/from-preview.pdf";
+  windows->Queue([](QWidget& window) {
+    for (QAction* action : window.findChildren<QAction*>())
+      if (action->text() == QPrintPreviewDialog::tr("Print")) action->trigger();
+  });
+  windows->Queue(PrintTo(fromPreview));
+  w->BarList_Click("PrintView");
+  ASSERT_EQ(windows->Shown().size(), 3u);
+  EXPECT_EQ(windows->Shown()[1], "PrintPreview");
+  EXPECT_EQ(windows->Shown()[2], "PrintDialog");
+  EXPECT_EQ(PdfPages(fromPreview).size(), pages.size());
 }
 
 TEST_F(PrintWindow, AFileThatCannotBeWrittenLeavesNothingBehind) {
