@@ -20,8 +20,11 @@
 #include "base/Variant.h"
 #include "browse/ColumnFit.h"
 #include "browse/ExportSequence.h"
+#include "browse/GridPrintSource.h"
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
+#include "browse/PrintCommands.h"
+#include "browse/PrintTexts.h"
 #include "browse/SearchCommands.h"
 #include "browse/StockRecalculation.h"
 #include "browse/TreeWidgetSink.h"
@@ -55,9 +58,6 @@ FilterDialogRunner& FilterRunner() {
   static FilterDialogRunner runner;
   return runner;
 }
-
-// Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"Print", "printset", "PrintView"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -160,6 +160,9 @@ void BrowseBase::BuildUi() {
   connect(timer1_, &QTimer::timeout, this, [this] { close(); });
 
   sink_ = std::make_unique<TreeWidgetSink>(*tvwBase_);
+  printSource_ = std::make_unique<LedgerGridPrintSource>(*ldgBase_);
+  print_ = std::make_unique<PrintCommands>(
+      *printSource_, this, [this](PrintSettings& settings) { SetPrintTexts(settings); });
   connect(tvwBase_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* node, int) { NodeClick(node); });
   connect(ldgBase_, &LedgerGrid::SelChanged, this, [this](int line) { ShowSelectionInfo(line); });
@@ -280,9 +283,6 @@ void BrowseBase::BuildCommands() {
   AddMenuEntry(help, "mnuHelpSearchForHelpOn", Txt("搜索帮助主题(&S)..."), QString())
       ->setVisible(false);
 
-  for (const QString& key : kUnbuiltTools) tools_[key]->setEnabled(false);
-  for (auto& [name, entry] : menuEntries_)
-    if (kUnbuiltTools.contains(entry->property("toolKey").toString())) entry->setEnabled(false);
   const bool filterWired = static_cast<bool>(FilterRunner());
   tools_["Filter"]->setEnabled(filterWired);
   menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
@@ -568,11 +568,25 @@ void BrowseBase::BarList_Click(const QString& key) {
           .Run();
     } else if (key == QLatin1String("iExport")) {
       ExportFromGrid(*ldgBase_, queryType_, status_);
+    } else if (key == QLatin1String("Print")) {
+      print_->Print();
+    } else if (key == QLatin1String("PrintView")) {
+      print_->Preview(firstPreviewPending_);
+    } else if (key == QLatin1String("printset")) {
+      print_->PageSetup();
     }
-    // Every other tool is disabled until its work is built into this window.
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+}
+
+void BrowseBase::SetPrintTexts(PrintSettings& settings) const {
+  QTreeWidgetItem* node = tvwBase_->currentItem();
+  QTreeWidgetItem* root = node;
+  while (root && root->parent()) root = root->parent();
+  const QDate today = environment_ ? environment_->Today() : QDate::currentDate();
+  tsq::SetPrintTexts(settings, queryType_, root ? root->text(0) : QString(),
+                     node ? node->text(0) : QString(), today);
 }
 
 void BrowseBase::FilterAgain() {

@@ -28,6 +28,9 @@ class BaseDetail;
 class LedgerGrid;
 class SearchCommands;
 class frmFind;
+class LedgerGridPrintSource;
+class PrintCommands;
+struct PrintSettings;
 class TreeWidgetSink;
 class tvwBuilder;
 
@@ -99,6 +102,9 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   frmFind* FindDialog() const { return frmF_; }
   LedgerGrid& Grid() const { return *ldgBase_; }
   QTreeWidget& Tree() const { return *tvwBase_; }
+  // Print, preview, page setup and PDF of the grid.
+  PrintCommands& Printing() const { return *print_; }
+  bool FirstPreviewPending() const { return firstPreviewPending_; }
   QAction* Tool(const QString& key) const;
   QAction* MenuEntry(const QString& name) const;
   QString SortText() const { return sortText_; }
@@ -148,6 +154,7 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void RestoreColumnWidths();
   QString WidthSuffix() const;
   void FilterAgain();
+  void SetPrintTexts(PrintSettings& settings) const;
   void LoadMaterialChildren(QTreeWidgetItem* node);
   void RunNodeQuery(QTreeWidgetItem* node, const QString& key);
   bool RerunWithSort(const QString& sortText);
@@ -200,6 +207,8 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   std::unique_ptr<SearchCommands> search_;
   frmFind* frmF_ = nullptr;
   bool lastQueryOk_ = false;
+  std::unique_ptr<LedgerGridPrintSource> printSource_;
+  std::unique_ptr<PrintCommands> print_;
 
   QToolBar* bandTool_ = nullptr;
   QTreeWidget* tvwBase_ = nullptr;

@@ -131,8 +131,9 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
   };
   const Tool tools[] = {
       {"iExport", "引出", "引出报表", true},
-      {"Print", "打印", "打印", false},
-      {"PrintView", "预览", "打印预览", false},
+      {"Print", "打印", "打印", true},
+      {"printset", "打印设置", "打印设置", true},
+      {"PrintView", "预览", "打印预览", true},
       {"Exit", "退出", "退出基本资料系统", true},
       {"Find", "搜索", "搜索", true},
       {"Sort", "排序", "排序", true},
@@ -157,6 +158,8 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
   EXPECT_EQ(w->Tool("Return")->toolTip(), "返回选中的物料");
   EXPECT_EQ(w->MenuEntry("mnuFileOut")->text(), "引出(&O)...");
   EXPECT_TRUE(w->MenuEntry("mnuFileOut")->isEnabled());
+  for (const char* entry : {"mnuFilePrint", "mnuFilePrintSetup", "mnuFilePreview"})
+    EXPECT_TRUE(w->MenuEntry(entry)->isEnabled()) << entry;
   EXPECT_EQ(w->MenuEntry("mnuiDecimal")->text(), "汇总行精度设置");
   EXPECT_FALSE(w->MenuEntry("mnuHelpSearchForHelpOn")->isVisible());
   EXPECT_EQ(w->findChild<QMenu*>("mnuStyle")->title(), "格式(&O)");
