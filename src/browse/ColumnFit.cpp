@@ -3,9 +3,12 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "browse/LedgerGrid.h"
 #include "browse/LedgerModel.h"
+#include "browse/ReportGrid.h"
 
 namespace tsq {
 
@@ -17,24 +20,40 @@ constexpr int kMinTwips = 600;
 constexpr int kMaxTwips = 4800;
 // Room for the cell's margins and grid line on either side of the text.
 constexpr int kPaddingPixels = 14;
+
+// Measures the heading (line 1), the first lines and the totals line (the last line once
+// there are data lines) of a column.
+int Fit(int rows, const std::function<QString(int line)>& text, const QFont& cells,
+        const QFont& heading, const std::function<int(int pixels)>& toTwips) {
+  const QFontMetrics cellFont(cells);
+  QFont bold = cells;
+  bold.setBold(true);
+  const QFontMetrics totalFont(bold);
+  const QFontMetrics headFont(heading);
+  int pixels = headFont.horizontalAdvance(text(1));
+  const int last = std::min(rows - 1, kSampleLines + 1);
+  for (int line = 2; line <= last; ++line)
+    pixels = std::max(pixels, cellFont.horizontalAdvance(text(line)));
+  if (rows > 2) pixels = std::max(pixels, totalFont.horizontalAdvance(text(rows)));
+  return std::clamp(toTwips(pixels + kPaddingPixels), kMinTwips, kMaxTwips);
+}
+
 }  // namespace
 
 int FittingColumnTwips(const LedgerGrid& grid, int col) {
   if (col < 1 || col > grid.Cols()) return 0;
-  const QFontMetrics cellFont(grid.font());
-  QFont bold = grid.font();
-  bold.setBold(true);
-  const QFontMetrics totalFont(bold);
-  const QFontMetrics headFont(grid.horizontalHeader()->font());
-  int pixels = headFont.horizontalAdvance(grid.TextMatrix(1, col));
-  const int rows = grid.Rows();
-  const int last = std::min(rows - 1, kSampleLines + 1);
-  for (int line = 2; line <= last; ++line)
-    pixels = std::max(pixels, cellFont.horizontalAdvance(grid.TextMatrix(line, col)));
-  // The totals line is the grid's last line once there are data lines.
-  if (rows > 2) pixels = std::max(pixels, totalFont.horizontalAdvance(grid.TextMatrix(rows, col)));
-  const int twips = grid.PixelsToTwips(pixels + kPaddingPixels);
-  return std::clamp(twips, kMinTwips, kMaxTwips);
+  return Fit(
+      grid.Rows(), [&](int line) { return grid.TextMatrix(line, col); }, grid.font(),
+      grid.horizontalHeader()->font(), [&](int pixels) { return grid.PixelsToTwips(pixels); });
+}
+
+int FittingColumnTwips(const ReportGrid& grid, int col, const QFont& font, double dotsPerInch) {
+  if (col < 1 || col > grid.Cols()) return 0;
+  const double dpi = dotsPerInch > 0 ? dotsPerInch : 96.0;
+  return Fit(
+      grid.Rows(),
+      [&](int line) { return line == 1 ? grid.Heading(col) : grid.LineCells(line).value(col - 1); },
+      font, font, [&](int pixels) { return static_cast<int>(std::lround(pixels * 1440.0 / dpi)); });
 }
 
 }  // namespace tsq
