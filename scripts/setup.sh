@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxlsxwriter-dev python3-openpyxl
   fonts-noto-cjk
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,15 @@
 #include "browse/ReportExport.h"
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "base/Variant.h"
+#include "browse/ColumnFit.h"
 #include "browse/ExportSequence.h"
 #include "browse/ReportGrid.h"
 #include "detail/BaseDetail.h"
+#include "entry/Texts.h"
 #include "suite/SettingsStore.h"
 
 namespace tsq {
@@ -27,6 +33,25 @@ bool SettingBool(const QString& key, bool fallback) {
   } catch (const std::exception&) {
     return fallback;
   }
+}
+
+// The font the user's result window shows its grid in.
+QFont GridFont() {
+  QString name = QStringLiteral("宋体");
+  try {
+    if (DictionaryPtr props = GetFontProps()) {
+      const QVariant value = props->GetValue(QStringLiteral("Font.Name"), name);
+      if (!IsEmptyOrNull(value)) name = ToText(value);
+    }
+  } catch (const std::exception&) {
+  }
+  const QString stored = ToText(Setting(QStringLiteral("CFontName"), name));
+  QFont font(stored.trimmed().isEmpty() ? name : stored);
+  const double size = ToDoubleOr(Setting(QStringLiteral("CFontSize"), 9), 9);
+  font.setPointSizeF(size > 0 ? size : 9);
+  font.setBold(SettingBool(QStringLiteral("CFontBold"), false));
+  font.setItalic(SettingBool(QStringLiteral("CFontItalic"), false));
+  return font;
 }
 
 }  // namespace
@@ -53,14 +78,24 @@ bool ExportReportResult(int queryType, const Dictionary& conditions, RecordsetPt
   } catch (const std::exception&) {
   }
   const QString suffix = itemLayout ? QStringLiteral("ICItemCol") : QStringLiteral("SupplyCol");
-  for (int col = 1; col <= grid.Cols(); ++col)
-    grid.SetColTwips(col, ToLongOr(Setting(QString::number(col) + suffix, 1200), 1200));
   if (!detail.TakeJournalData(QString(), result ? result : std::make_shared<Recordset>())) {
     if (error) *error = QStringLiteral("the report's result could not be read");
     return false;
   }
   detail.sumdata();
   grid.Redraw();
+  // Widths as the result window gives them: a stored width, else the width that fits the
+  // column's heading and first lines in the user's grid font.
+  const QFont font = GridFont();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+  for (int col = 1; col <= grid.Cols(); ++col) {
+    const QVariant stored = Setting(QString::number(col) + suffix, QVariant());
+    const int twips = IsEmptyOrNull(stored) || !stored.isValid()
+                          ? FittingColumnTwips(grid, col, font, dpi)
+                          : static_cast<int>(ToLongOr(stored, 1200));
+    grid.SetColTwips(col, twips > 0 ? twips : 1200);
+  }
   ExportSequence sequence(grid, queryType);
   ExportOptions options;
   options.fileName = path;
