@@ -78,6 +78,12 @@ DetailPrintSource::DetailPrintSource(int queryType, const Dictionary& conditions
     throw std::runtime_error("the report's result could not be taken");
   detail_->sumdata();
 
+  // The grid puts installed Song faces in for 宋体; without a grid the print does the same,
+  // so that a command-line PDF looks like the window's.
+  if (QFont::substitutes(QStringLiteral("宋体")).isEmpty())
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {"SimSun", "NSimSun", "Noto Serif CJK SC", "Source Han Serif SC",
+                                "AR PL UMing CN", "Noto Sans CJK SC"});
   QString fontName = ToText(Setting("CFontName", QStringLiteral("宋体")));
   if (fontName.trimmed().isEmpty()) fontName = QStringLiteral("宋体");
   font_ = QFont(fontName);
