@@ -54,8 +54,9 @@ FilterDialogRunner& FilterRunner() {
 }
 
 // Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"iExport", "Find",         "Sort",     "FilterInAll", "UpdateStock",
-                                "Decimal", "mnuSumDecSet", "iHideCol", "mnuFont"};
+const QStringList kUnbuiltTools{"iExport",
+                                "Find",    "Sort",         "FilterInAll", "UpdateStock",
+                                "Decimal", "mnuSumDecSet", "iHideCol",    "mnuFont"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
