@@ -197,6 +197,8 @@ TEST_F(PrintWindow, ALaterWindowKeepsTheLinesAUserSetUp) {
       auto* lines = window.findChild<QTableWidget*>("lvwLines");
       ASSERT_TRUE(extend && lines);
       extend->setChecked(true);
+      if (!qEnvironmentVariableIsEmpty("TSQ_SHOTS"))
+        window.grab().save(qEnvironmentVariable("TSQ_SHOTS") + "/page-setup.png");
       lines->item(0, 0)->setText("制表:|审核:|");
       lines->item(19, 0)->setText("&[页]/&[总页]");
       QTest::mouseClick(window.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
