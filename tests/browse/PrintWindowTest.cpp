@@ -331,6 +331,44 @@ TEST_F(PrintWindow, PrintingToAFileFromThePrintDialogOrThePreview) {
   EXPECT_EQ(PdfPages(fromPreview).size(), pages.size());
 }
 
+TEST_F(PrintWindow, UserLinesAndPageNumbersFollowThePageSetup) {
+  test::ScopedLogin login(test::DemoDatabasePath(), 1);
+  auto w = Open(Stock());
+  PrintSettings& s = w->Printing().Settings();
+  s.Headers[2].Text = "制表人:|ACME 仓储部|&[页]/&[总页]";
+  s.Footers[0].Text = "|审核签字:|";
+  s.PageMode = PrintSettings::kPortrait;
+  s.PN = 5;
+  const QString file = dir.path() + "/lines.pdf";
+  struct Case {
+    bool everyPage;
+    bool physical;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.everyPage);
+    s.WholeHeadFooterPerPage = c.everyPage;
+    s.PhysicPages = c.physical;
+    const int count = w->Printing().WritePdf(file);
+    const QStringList pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), count);
+    const int bands = 2;  // fifteen columns at 1200 twips need two portrait pages side by side
+    ASSERT_EQ(count % bands, 0);
+    const int last = c.physical ? 5 + count - 1 : 5 + count / bands - 1;
+    for (int p = 0; p < count; ++p) {
+      SCOPED_TRACE(p + 1);
+      const QString page = NoBlanks(pages[p]);
+      const int number = c.physical ? 5 + p : 5 + p / bands;
+      EXPECT_TRUE(page.contains(NoBlanks(QString("第 %1 页").arg(number))));
+      EXPECT_TRUE(page.contains(NoBlanks(QString("共 %1 页").arg(last))));
+      const bool headerLines = c.everyPage || p < bands;
+      const bool footerLines = c.everyPage || p >= count - bands;
+      EXPECT_EQ(page.contains(NoBlanks(QString("%1/%2").arg(number).arg(last))), headerLines);
+      EXPECT_EQ(page.contains(NoBlanks("ACME 仓储部")), headerLines);
+      EXPECT_EQ(page.contains(NoBlanks("审核签字:")), footerLines);
+    }
+  }
+}
+
 TEST_F(PrintWindow, AFileThatCannotBeWrittenLeavesNothingBehind) {
   test::ScopedLogin login(test::DemoDatabasePath(), 1);
   auto w = Open(Stock());
