@@ -331,6 +331,33 @@ TEST_F(PrintWindow, PrintingToAFileFromThePrintDialogOrThePreview) {
   EXPECT_EQ(PdfPages(fromPreview).size(), pages.size());
 }
 
+TEST_F(PrintWindow, ThePreviewsPageSetupButtonOpensThePageSetupAndLaysThePagesOutAgain) {
+  test::ScopedLogin login(test::DemoDatabasePath(), 1);
+  auto w = Open(Stock());
+  int before = 0, after = 0;
+  windows->Queue([&](QWidget& window) {
+    auto* preview = window.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    preview->updatePreview();
+    before = preview->pageCount();
+    for (QAction* action : window.findChildren<QAction*>())
+      if (action->text() == QPrintPreviewDialog::tr("Page setup")) action->trigger();
+    after = preview->pageCount();
+  });
+  windows->Queue([](QWidget& window) {
+    window.findChild<QCheckBox*>("chkGridExtend")->setChecked(true);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  w->BarList_Click("PrintView");
+  ASSERT_EQ(windows->Shown().size(), 2u);
+  EXPECT_EQ(windows->Shown()[1], "PageSetupDialog");
+  EXPECT_TRUE(w->Printing().Settings().GridExtend);
+  EXPECT_LT(after, before) << "fitted to the page width, the columns need no pages of their own";
+  PrintSettings read;
+  LoadPrintPageSettings("TarnStockQuery", read);
+  EXPECT_TRUE(read.GridExtend);
+}
+
 TEST_F(PrintWindow, UserLinesAndPageNumbersFollowThePageSetup) {
   test::ScopedLogin login(test::DemoDatabasePath(), 1);
   auto w = Open(Stock());
