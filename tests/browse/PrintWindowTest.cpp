@@ -431,6 +431,8 @@ TEST_F(PrintWindow, TheCommandLineSourcePrintsTheWindowsLines) {
   for (size_t i = 0; i < source.Columns().size(); ++i) {
     EXPECT_EQ(source.Columns()[i].heading, shown.Columns()[i].heading);
     EXPECT_EQ(source.Columns()[i].alignment, shown.Columns()[i].alignment);
+    // The window keeps widths in whole pixels.
+    EXPECT_NEAR(source.Columns()[i].widthTwips, shown.Columns()[i].widthTwips, 15) << i;
   }
   QStringList a, b;
   QColor ca, cb;
