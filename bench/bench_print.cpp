@@ -4,12 +4,13 @@
 // The result is materialised in memory (two batch rows and a subtotal row per material, as a
 // stock query by stock and batch gives) and printed through the provider and the print engine
 // the command line's `report --format pdf` uses, with the engine's default page (A4 landscape,
-// columns continued on further pages). "print memory" is the growth of the process's peak
+// columns continued on further pages) and the column widths a first start gives. "print memory" is the growth of the process's peak
 // resident memory while the PDF is written, over what the result itself holds.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <fstream>
 #include <string>
@@ -71,6 +72,10 @@ tsq::RecordsetPtr MakeResult(int rows) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A fresh user: no stored column widths or print settings, so the figures do not depend on
+  // whoever ran the program before.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
   QTextStream out(stdout);
   const QString file = QDir::tempPath() + QStringLiteral("/bench_print.pdf");
