@@ -17,8 +17,10 @@
 
 #include "TarnStockQuery/clsFilterBrowse.h"
 #include "browse/LedgerGrid.h"
+#include "db/Recordset.h"
 #include "db/demo/DemoDatabase.h"
 #include "db/sqlite/SqliteDialect.h"
+#include "entry/LoginContext.h"
 #include "query/ReportRequest.h"
 #include "select/frmFilterBrowse.h"
 
@@ -114,6 +116,17 @@ int main(int argc, char** argv) {
   auto dict = std::make_shared<tsq::Dictionary>();
   dict->SetValue("FStockID", 23);
   QString filter;
+  {
+    // The batch alone, for where the opening time goes.
+    tsq::clsFilterBrowse alone;
+    alone.InitiData(3, dict, filter);
+    const double before = CpuMs();
+    timer.restart();
+    tsq::RecordsetPtr rs = tsq::Connection()->ExecuteWithProtect(alone.QuerySql());
+    out << "the batch alone: " << timer.elapsed() << " ms (processor " << qRound(CpuMs() - before)
+        << " ms), " << (rs ? rs->RecordCount() : 0) << " records\n";
+    out.flush();
+  }
   timer.restart();
   const double cpu = CpuMs();
   window.InitiData(3, dict, filter);
