@@ -16,5 +16,6 @@ ComponentPtr MakeLog();
 ComponentPtr MakeAssistant();
 ComponentPtr MakeFrmResLoader();
 ComponentPtr MakeGridFormatter();
+ComponentPtr MakeDispBuilder();
 
 }  // namespace tsq::builtin

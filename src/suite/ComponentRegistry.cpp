@@ -4,6 +4,8 @@
 
 #include "suite/BuiltInComponents.h"
 #include "suite/GridFormatter.h"
+#include "suite/DispBuilder.h"
+#include "suite/export/ExportComponent.h"
 
 namespace tsq {
 
@@ -24,6 +26,8 @@ QHash<QString, ComponentMaker> builtIns() {
       {keyOf(progid::kAssistant), builtin::MakeAssistant},
       {keyOf(progid::kFrmResLoader), builtin::MakeFrmResLoader},
       {keyOf(progid::kGridFormatter), builtin::MakeGridFormatter},
+      {keyOf(progid::kDispBuilder), builtin::MakeDispBuilder},
+      {keyOf(progid::kExportComponent), builtin::MakeExportComponent},
   };
 }
 
