@@ -54,8 +54,11 @@ TEST_P(PickListTest, ListsWhatTheRawTablesHold) {
   int nonEmpty = 0;
   for (int queryType : {1, 2})
     for (int mode = 2; mode <= 7; ++mode)
-      for (int user : {1, 2, 12})
+      // 2: rights on classes for materials and stocks; 12: single materials, stock
+      // classes; 21: material classes, single stocks.
+      for (int user : {1, 2, 12, 21})
         for (bool decimalsOnly : {false, true}) {
+          if (decimalsOnly && user > 2) continue;
           SCOPED_TRACE(QStringLiteral("query %1 mode %2 user %3 filter %4")
                            .arg(queryType)
                            .arg(mode)
