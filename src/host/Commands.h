@@ -16,6 +16,8 @@ struct Command {
 
 void RegisterCommand(Command command);
 const std::vector<Command>& Commands();
+// The command of that name, or nullptr.
+const Command* FindCommand(const QString& name);
 
 struct CommandRegistration {
   explicit CommandRegistration(Command command) { RegisterCommand(std::move(command)); }

@@ -1,37 +1,18 @@
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
 
+#include "base/MessageText.h"
 #include "host/Commands.h"
-
-namespace tsq::host {
-
-namespace {
-std::vector<Command>& registry() {
-  static std::vector<Command> commands;
-  return commands;
-}
-}  // namespace
-
-void RegisterCommand(Command command) { registry().push_back(std::move(command)); }
-const std::vector<Command>& Commands() { return registry(); }
-
-}  // namespace tsq::host
 
 namespace {
 
 void printUsage(QTextStream& out) {
   out << "usage: stockquery <command> [options]\n\ncommands:\n";
   for (const auto& command : tsq::host::Commands()) out << "  " << command.usage << "\n";
-}
-
-const tsq::host::Command* find(const QString& name) {
-  for (const auto& command : tsq::host::Commands())
-    if (command.name == name) return &command;
-  return nullptr;
 }
 
 }  // namespace
@@ -49,9 +30,11 @@ int main(int argc, char** argv) {
   }
   if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     // Qt warns on every start without a runtime folder; give it a private one.
-    const QByteArray runtime = QDir::tempPath().toUtf8() + "/tsq-runtime-" + QByteArray::number(getuid());
+    const QByteArray runtime =
+        QDir::tempPath().toUtf8() + "/tsq-runtime-" + QByteArray::number(getuid());
     QDir().mkpath(QString::fromUtf8(runtime));
-    QFile::setPermissions(QString::fromUtf8(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(QString::fromUtf8(runtime),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
   }
   QApplication app(argc, argv);
@@ -65,9 +48,9 @@ int main(int argc, char** argv) {
     printUsage(out);
     return 0;
   }
-  const tsq::host::Command* command = find(name);
+  const tsq::host::Command* command = tsq::host::FindCommand(name);
   if (!command) {
-    err << "stockquery: unknown command '" << name << "'\n";
+    err << "stockquery: unknown command '" << tsq::CutForMessage(name) << "'\n";
     printUsage(err);
     return 2;
   }
