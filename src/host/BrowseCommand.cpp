@@ -131,6 +131,6 @@ tsq::host::CommandRegistration reg(
     {"browse",
      "browse --db FILE --query stock|avail [--user ID] [--set KEY=VALUE]... [--return] "
      "[--screenshot FILE.png]   result window of a report",
-     runBrowse});
+     runBrowse, true});
 
 }  // namespace

@@ -84,7 +84,9 @@ int runHost(const QStringList& args) {
       err << "stockquery host: " << e.message() << "\n";
       return 1;
     }
-    return printDefaultReport(database, user, err);
+    tsq::ScopedHeadlessPrompts unattended;
+    const int status = printDefaultReport(database, user, err);
+    return status == 0 && !unattended.Said().isEmpty() ? 1 : status;
   }
   // The database and the user are checked before any window opens: a file that is missing,
   // empty, locked or no database gets its real cause, and an unknown user is refused
@@ -126,6 +128,6 @@ tsq::host::CommandRegistration reg(
     {"host",
      "host [--db FILE] [--user ID] [--screenshot FILE.png [--window host|stock|avail]]   demo "
      "host window (the default command)",
-     runHost});
+     runHost, true});
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "base/MessageText.h"
 #include "host/Commands.h"
+#include "suite/prompt/HeadlessPrompts.h"
 
 namespace {
 
@@ -54,5 +55,9 @@ int main(int argc, char** argv) {
     printUsage(err);
     return 2;
   }
-  return command->run(args);
+  if (command->showsWindows) return command->run(args);
+  tsq::ScopedHeadlessPrompts unattended;
+  const int status = command->run(args);
+  if (status == 0 && !unattended.Said().isEmpty()) return 1;
+  return status;
 }

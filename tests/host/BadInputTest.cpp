@@ -2,7 +2,9 @@
 // a person and nothing falls back to something the user did not ask for.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -170,6 +172,32 @@ TEST(LockedDatabase, SaysAnotherProgramHoldsItAndHowLongItWaited) {
   sqlite3_close(holder);
   const test::ProgramRun after = RunProgram({"report", "--db", path, "--query", "stock"});
   EXPECT_EQ(after.exitCode, 0) << "the file itself was never damaged";
+}
+
+TEST(Messages, AChangeInAFolderThatIsNotWritableNamesTheFolder) {
+  // The superuser writes in any folder; it runs the program as nobody instead.
+  test::RunOptions options;
+  if (geteuid() == 0) {
+    if (!QFileInfo::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop the rights";
+    options.wrapper = QStringList{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                  "--clear-groups",   "env",           "XDG_RUNTIME_DIR=/tmp",
+                                  "HOME=/tmp"};
+  }
+  test::ScratchDir dir;
+  const QString folder = dir.path("readonly");
+  QDir().mkpath(folder);
+  const QString path = test::CopyDemoDatabase(folder + "/demo.db");
+  const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner |
+                   QFile::ExeGroup | QFile::ExeOther;
+  QFile::setPermissions(dir.path(""), all | QFile::WriteOwner);
+  QFile::setPermissions(path, all | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+  QFile::setPermissions(folder, all);
+  options.input = "UPDATE t_Stock SET FName = FName + 'x'";
+  const test::ProgramRun run = RunProgram({"exec", "--db", path}, options);
+  QFile::setPermissions(folder, all | QFile::WriteOwner);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains("The folder '" + folder + "' of the database is not writable"))
+      << run.err.toStdString();
 }
 
 TEST(Messages, LongArgumentsAreCutInMessages) {

@@ -15,7 +15,9 @@ QString ProgramPath() { return QStringLiteral(TSQ_STOCKQUERY); }
 QString SourceDir() { return QStringLiteral(TSQ_SOURCE_DIR); }
 
 ProgramRun RunProgram(const QStringList& args, const RunOptions& options) {
-  QStringList quoted{shellQuoted(ProgramPath())};
+  QStringList quoted;
+  for (const QString& word : options.wrapper) quoted << shellQuoted(word);
+  quoted << shellQuoted(ProgramPath());
   for (const QString& arg : args) quoted << shellQuoted(arg);
   QString script = options.shellPrefix + QStringLiteral(" exec ") + quoted.join(' ');
   if (!options.stdoutTo.isEmpty()) script += QStringLiteral(" > ") + shellQuoted(options.stdoutTo);

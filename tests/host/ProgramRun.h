@@ -20,6 +20,8 @@ struct RunOptions {
   QString shellPrefix;
   QString stdoutTo;
   QByteArray input;
+  // A program the run goes through (setpriv ..., env ...), put before ours.
+  QStringList wrapper;
   QString workingDir;
   int timeoutMs = 120000;
 };

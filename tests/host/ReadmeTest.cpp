@@ -80,9 +80,10 @@ TEST(Readme, TheFirstRunWithoutADisplayPrintsASummary) {
   EXPECT_LT(run.out.count('\n'), 40) << "a summary, not every row";
 
   // The count and the totals are those of every row of the report.
-  const ShellRun all = Shell("scripts/run.sh report --db data/Tarn/TarnStockQuery/demo.db "
-                             "--query stock --format csv",
-                             dir.path(""));
+  const ShellRun all = Shell(
+      "scripts/run.sh report --db data/Tarn/TarnStockQuery/demo.db "
+      "--query stock --format csv",
+      dir.path(""));
   ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
   QStringList lines = all.out.split('\n', Qt::SkipEmptyParts);
   const int qty = lines.takeFirst().split(',').indexOf("FBUQty");
