@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "base/CheckedOutput.h"
 #include "base/MessageText.h"
 #include "host/Commands.h"
 #include "suite/prompt/HeadlessPrompts.h"
@@ -45,8 +46,16 @@ int main(int argc, char** argv) {
   QTextStream err(stderr);
   QString name = args.isEmpty() ? QStringLiteral("host") : args.takeFirst();
   if (name == "--help" || name == "-h" || name == "help") {
-    QTextStream out(stdout);
-    printUsage(out);
+    QString usage;
+    QTextStream text(&usage);
+    printUsage(text);
+    text.flush();
+    try {
+      tsq::CheckedOutput::Print(usage);
+    } catch (const tsq::OutputError& e) {
+      err << "stockquery: " << e.message() << "\n";
+      return 1;
+    }
     return 0;
   }
   const tsq::host::Command* command = tsq::host::FindCommand(name);

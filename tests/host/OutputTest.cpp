@@ -50,6 +50,7 @@ TEST(FailedWrites, AFullStandardOutputOrFileIsAnErrorNamingIt) {
       {"sql", {"sql", "--db", db, "--query", "avail"}, "/dev/full", {}, "standard output"},
       {"qty", {"qty", "--db", db, "01.01", "1.01.001.001"}, "/dev/full", {}, "standard output"},
       {"headless host", {"host", "--db", db}, "/dev/full", {}, "standard output"},
+      {"help", {"--help"}, "/dev/full", {}, "standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
