@@ -1,4 +1,5 @@
 // stockquery report: runs a report's batch for one node and prints every column of the result.
+#include <QRegularExpression>
 #include <functional>
 #include <map>
 
@@ -22,7 +23,13 @@ constexpr int kSummaryRows = 20;
 
 // Where the whole report goes instead of the summary.
 QString moreHint(const tsq::host::ArgParser& parser) {
-  const QString db = tsq::CutForMessage(parser.value("db"));
+  // Quoted for the shell when it holds anything but plain path characters, so that the
+  // line can be copied as it stands.
+  QString db = parser.value("db");
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:-]+$"));
+  if (!plain.match(db).hasMatch())
+    db = QLatin1Char('\'') + db.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+         QLatin1Char('\'');
   const QString query = parser.value("query");
   return QStringLiteral(
              "All rows: stockquery report --db %1 --query %2 --format csv --out FILE.csv\n"
