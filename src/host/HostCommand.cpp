@@ -35,9 +35,16 @@ int printDefaultReport(const QString& database, const QString& user, QTextStream
   return 1;
 }
 
-bool saveShot(QWidget& window, const QString& file, QTextStream& err) {
+// The picture of the window as it stands; none when the window had something to tell,
+// which went to standard error instead.
+bool saveShot(QWidget& window, const QString& file, const tsq::ScopedHeadlessPrompts& prompts,
+              QTextStream& err) {
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  if (!prompts.Said().isEmpty()) {
+    err << "stockquery host: the window reported a problem; no picture was written\n";
+    return false;
+  }
   try {
     tsq::host::SaveWindowPicture(window, file);
   } catch (const tsq::OutputError& e) {
@@ -108,7 +115,7 @@ int runHost(const QStringList& args) {
     return QApplication::exec();
   }
   const QString file = parser.value("screenshot");
-  if (shown == "host") return saveShot(window, file, err) ? 0 : 1;
+  if (shown == "host") return saveShot(window, file, *unattended, err) ? 0 : 1;
   std::unique_ptr<tsq::FilterDialog> dialog;
   if (shown == "stock")
     dialog = std::make_unique<tsq::frmFilter>();
@@ -121,7 +128,7 @@ int runHost(const QStringList& args) {
     err << "stockquery host: the filter dialog cannot load: " << e.what() << "\n";
     return 1;
   }
-  return saveShot(*dialog, file, err) ? 0 : 1;
+  return saveShot(*dialog, file, *unattended, err) ? 0 : 1;
 }
 
 tsq::host::CommandRegistration reg(
