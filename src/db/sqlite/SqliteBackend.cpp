@@ -332,10 +332,12 @@ RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
       for (const QString& sql : step.sql) {
         QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, nullptr) != SQLITE_OK) {
-          QString message = lastError(db_);
+        const int prepared = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, nullptr);
+        if (prepared != SQLITE_OK) {
+          // Reading the schema waits for another program's lock as a step does.
+          DbError error = stepError(prepared, step.source);
           sqlite3_finalize(stmt);
-          throw DbError(message, step.source);
+          throw error;
         }
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
         int rc = sqlite3_step(stmt);
