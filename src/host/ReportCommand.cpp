@@ -1,4 +1,5 @@
 // stockquery report: runs a report's batch for one node and prints every column of the result.
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
 #include <map>
@@ -57,6 +58,12 @@ int runReport(const QStringList& args) {
     if (writer == writers.end())
       throw std::invalid_argument(
           ("format '" + tsq::CutForMessage(format) + "' is none of csv, json, table, summary")
+              .toStdString());
+    if (parser.has("out") && QFileInfo(parser.value("out")).isFile() &&
+        QFileInfo(parser.value("out")).canonicalFilePath() ==
+            QFileInfo(parser.value("db")).canonicalFilePath())
+      throw std::invalid_argument(
+          ("--out " + tsq::CutForMessage(parser.value("out")) + " is the database itself")
               .toStdString());
     // A file that cannot be written is found out before the report runs.
     std::unique_ptr<tsq::CheckedOutput> out =

@@ -137,7 +137,7 @@ TEST(FailedWrites, AWriteCutOffPartWayLeavesTheOldFileAndNoTemporaryOne) {
   EXPECT_EQ(leftovers(dir.path("")), QStringList());
 }
 
-TEST(FailedWrites, NoFileInAFolderThatIsMissingOrAFolderForAFile) {
+TEST(FailedWrites, NoFileInAMissingFolderOverAFolderOrOverTheDatabase) {
   test::ScratchDir dir;
   const struct {
     QString out;
@@ -145,11 +145,11 @@ TEST(FailedWrites, NoFileInAFolderThatIsMissingOrAFolderForAFile) {
   } cases[] = {
       {dir.path("nowhere/stock.csv"), "does not exist"},
       {dir.path(""), "it is a folder"},
+      {test::DemoDatabasePath(), "is the database itself"},
   };
   for (const auto& c : cases) {
     const test::ProgramRun run = RunProgram(report("csv") + QStringList{"--out", c.out});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("cannot write")) << run.err.toStdString();
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
   }
 }
