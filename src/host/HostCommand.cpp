@@ -15,6 +15,7 @@
 #include "host/WindowPicture.h"
 #include "host/host/HostWindow.h"
 #include "query/ReportRequest.h"
+#include "select/SelectionWindowPath.h"
 #include "suite/prompt/HeadlessPrompts.h"
 
 namespace {
@@ -109,6 +110,7 @@ int runHost(const QStringList& args) {
   std::optional<tsq::ScopedHeadlessPrompts> unattended;
   if (screenshot) unattended.emplace();
   tsq::InstallFilterWindows();
+  tsq::InstallSelectWindows();
   tsq::host::HostWindow window(database, userId);
   if (!screenshot) {
     window.show();

@@ -8,6 +8,8 @@
 #include "base/MessageText.h"
 #include "entry/LoginContext.h"
 #include "host/Commands.h"
+#include "host/PdfOutput.h"
+#include "host/ReportFile.h"
 #include "host/ReportFormats.h"
 #include "host/ReportOptions.h"
 #include "query/ReportRequest.h"
@@ -16,8 +18,8 @@ namespace {
 
 const char* kUsage =
     "report --db FILE --query stock|avail [--node KEY] [--caption TEXT] [--order TEXT] "
-    "[--user ID] [--set KEY=VALUE]... [--format csv|json|table|summary] [--out FILE]   run a "
-    "report";
+    "[--user ID] [--set KEY=VALUE]... [--format csv|json|table|summary|xlsx|pdf] [--out FILE]   "
+    "run a report (xlsx, and csv with --out: the file the result window exports)";
 
 // How many rows the summary shows before it gives the count and the totals.
 constexpr int kSummaryRows = 20;
@@ -44,6 +46,14 @@ int runReport(const QStringList& args) {
     parser.parse(args);
     tsq::host::RequireReportOptions(parser, kUsage);
     const QString format = parser.value("format", "table");
+    if (parser.has("out") && QFileInfo(parser.value("out")).isFile() &&
+        QFileInfo(parser.value("out")).canonicalFilePath() ==
+            QFileInfo(parser.value("db")).canonicalFilePath())
+      throw std::invalid_argument(
+          ("--out " + tsq::CutForMessage(parser.value("out")) + " is the database itself")
+              .toStdString());
+    if (tsq::host::IsExportFormat(format, parser))
+      return tsq::host::WriteReportFile(parser, format);
     using Writer = std::function<void(const tsq::Recordset&, tsq::CheckedOutput&)>;
     const std::map<QString, Writer> writers = {
         {"csv", tsq::host::WriteReportCsv},
@@ -55,16 +65,18 @@ int runReport(const QStringList& args) {
          }},
     };
     const auto writer = writers.find(format);
-    if (writer == writers.end())
-      throw std::invalid_argument(
-          ("format '" + tsq::CutForMessage(format) + "' is none of csv, json, table, summary")
-              .toStdString());
-    if (parser.has("out") && QFileInfo(parser.value("out")).isFile() &&
-        QFileInfo(parser.value("out")).canonicalFilePath() ==
-            QFileInfo(parser.value("db")).canonicalFilePath())
-      throw std::invalid_argument(
-          ("--out " + tsq::CutForMessage(parser.value("out")) + " is the database itself")
-              .toStdString());
+    if (writer == writers.end() && format != "pdf")
+      throw std::invalid_argument(("format '" + tsq::CutForMessage(format) +
+                                   "' is none of csv, json, table, summary, xlsx, pdf")
+                                      .toStdString());
+    if (format == "pdf") {
+      if (!parser.has("out"))
+        throw std::invalid_argument("a PDF needs a file name: --out FILE.pdf");
+      const QString batch = tsq::host::BuildBatchFromOptions(parser);
+      tsq::RecordsetPtr rs = tsq::Connection()->ExecuteWithProtect(batch);
+      if (!rs) throw tsq::DbError(QStringLiteral("the report returned no result set"));
+      return tsq::host::WriteReportPdf(parser, rs);
+    }
     // A file that cannot be written is found out before the report runs.
     std::unique_ptr<tsq::CheckedOutput> out =
         parser.has("out") ? std::make_unique<tsq::CheckedOutput>(parser.value("out"))

@@ -41,7 +41,7 @@ TEST(FailedWrites, AFullStandardOutputOrFileIsAnErrorNamingIt) {
       {"report csv", report("csv"), "/dev/full", {}, "standard output"},
       {"report json", report("json"), "/dev/full", {}, "standard output"},
       {"report table", report("table"), "/dev/full", {}, "standard output"},
-      {"report --out", report("csv") + QStringList{"--out", "/dev/full"}, {}, {}, "/dev/full"},
+      {"report --out", report("json") + QStringList{"--out", "/dev/full"}, {}, {}, "/dev/full"},
       {"exec",
        {"exec", "--db", db},
        "/dev/full",
@@ -82,7 +82,7 @@ QByteArray readFile(const QString& path) {
 
 TEST(FailedWrites, AnOutFileIsReplacedOnlyWhenTheReportIsCompletelyWritten) {
   test::ScratchDir dir;
-  const QString target = dir.path("stock.csv");
+  const QString target = dir.path("stock.json");
   writeFile(target, "the previous report\n");
   // The report fails after the file was opened: another program took a table away.
   const QString broken = test::CopyDemoDatabase(dir.path("broken.db"));
@@ -94,16 +94,16 @@ TEST(FailedWrites, AnOutFileIsReplacedOnlyWhenTheReportIsCompletelyWritten) {
               SQLITE_OK);
     sqlite3_close(db);
   }
-  test::ProgramRun run =
-      RunProgram({"report", "--db", broken, "--query", "stock", "--out", target});
+  test::ProgramRun run = RunProgram(
+      {"report", "--db", broken, "--query", "stock", "--format", "json", "--out", target});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(readFile(target), "the previous report\n");
   EXPECT_EQ(leftovers(dir.path("")), QStringList());
 
-  run = RunProgram(report("csv") + QStringList{"--out", target});
+  run = RunProgram(report("json") + QStringList{"--out", target});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());
-  const test::ProgramRun toStdout = RunProgram(report("csv"));
+  const test::ProgramRun toStdout = RunProgram(report("json"));
   ASSERT_EQ(toStdout.exitCode, 0);
   EXPECT_GT(toStdout.out.count('\n'), 100);
   EXPECT_EQ(readFile(target), toStdout.out);
@@ -148,7 +148,7 @@ TEST(FailedWrites, NoFileInAMissingFolderOverAFolderOrOverTheDatabase) {
       {test::DemoDatabasePath(), "is the database itself"},
   };
   for (const auto& c : cases) {
-    const test::ProgramRun run = RunProgram(report("csv") + QStringList{"--out", c.out});
+    const test::ProgramRun run = RunProgram(report("json") + QStringList{"--out", c.out});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
   }
