@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "browse/PrintTexts.h"
 #include "browse/SearchCommands.h"
 #include "browse/StockRecalculation.h"
+#include "browse/TreeNodeActivation.h"
 #include "browse/TreeWidgetSink.h"
 #include "browse/ViewDialogs.h"
 #include "detail/BaseDetail.h"
@@ -163,8 +165,8 @@ void BrowseBase::BuildUi() {
   printSource_ = std::make_unique<LedgerGridPrintSource>(*ldgBase_);
   print_ = std::make_unique<PrintCommands>(
       *printSource_, this, [this](PrintSettings& settings) { SetPrintTexts(settings); });
-  connect(tvwBase_, &QTreeWidget::itemClicked, this,
-          [this](QTreeWidgetItem* node, int) { NodeClick(node); });
+  activation_ =
+      new TreeNodeActivation(*tvwBase_, [this](QTreeWidgetItem* node) { NodeClick(node); });
   connect(ldgBase_, &LedgerGrid::SelChanged, this, [this](int line) { ShowSelectionInfo(line); });
   connect(ldgBase_, &LedgerGrid::EnterPressed, this, [this] {
     if (returnData_) Return();
@@ -828,6 +830,10 @@ void BrowseBase::Rebuild() {
                                        : (Qt::AlignLeft | Qt::AlignVCenter));
   }
   builder_->IsItemTree = perform != 0;
+  // Filling the tree and choosing its first node are the window's doing, not the user's
+  // moving to a node; the first node runs once, below.
+  activation_->SetQuiet(true);
+  const auto loud = qScopeGuard([this] { activation_->SetQuiet(false); });
   try {
     builder_->SetTreeView(filter_);
   } catch (const std::exception& e) {
@@ -841,6 +847,7 @@ void BrowseBase::Rebuild() {
       stockNodeIndex_ = 1;
       tvwBase_->setCurrentItem(first);
       NodeClick(first);
+      ScrollGridHome();
     }
     currentNodeKey_ = TreeWidgetSink::Key(tvwBase_->currentItem());
     classTitle_ = Txt(QStringLiteral(" 仓库信息"));
@@ -850,6 +857,7 @@ void BrowseBase::Rebuild() {
       materialNodeIndex_ = 1;
       tvwBase_->setCurrentItem(first);
       NodeClick(first);
+      ScrollGridHome();
     }
     currentNodeKey_ = TreeWidgetSink::Key(tvwBase_->currentItem());
     classTitle_ = Txt(QStringLiteral(" 物料信息"));
@@ -962,7 +970,8 @@ void BrowseBase::NodeClick(QTreeWidgetItem* node) {
         childMaterial && node->parent() ? NodeIndex(node->parent()) : NodeIndex(node);
   }
 
-  setEnabled(false);
+  // The click guard keeps clicks one at a time. The window is not disabled meanwhile:
+  // that would take the keyboard focus away from the tree or the grid the user is in.
   QElapsedTimer clock;
   clock.start();
   status_->setText(Txt(QStringLiteral("正在获取数据,请稍候...")));
@@ -999,9 +1008,16 @@ void BrowseBase::NodeClick(QTreeWidgetItem* node) {
   info_->clear();
   status_->setText(Txt(QStringLiteral("就绪")));
   refreshing_ = false;
-  setEnabled(true);
   QApplication::restoreOverrideCursor();
   guard_.busy = false;
+  // Another node's rows start at their top, not where the previous node's were scrolled.
+  if (key != shownKey_) ScrollGridHome();
+  shownKey_ = key;
+}
+
+void BrowseBase::ScrollGridHome() {
+  ldgBase_->scrollToTop();
+  ldgBase_->horizontalScrollBar()->setValue(0);
 }
 
 }  // namespace tsq

@@ -31,6 +31,7 @@ class frmFind;
 class LedgerGridPrintSource;
 class PrintCommands;
 struct PrintSettings;
+class TreeNodeActivation;
 class TreeWidgetSink;
 class tvwBuilder;
 
@@ -165,6 +166,8 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void UpdateItemTitle(const QString& nodeText, const QString& itemTitle);
   int NodeIndex(QTreeWidgetItem* node) const;
   AppConnectionPtr Connection() const;
+  // The grid back at its first row and column, as a new result starts.
+  void ScrollGridHome();
 
   int queryType_ = 1;
   Dictionary filter_;
@@ -223,6 +226,10 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   std::map<QString, QAction*> tools_;
   std::map<QString, QAction*> menuEntries_;
   QPointer<QWidget> help_;
+  // Runs a node when the user moves to it by mouse or keyboard.
+  TreeNodeActivation* activation_ = nullptr;
+  // Key of the node whose rows the grid shows.
+  QString shownKey_;
 };
 
 }  // namespace tsq

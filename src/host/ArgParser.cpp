@@ -1,5 +1,7 @@
 #include "host/ArgParser.h"
 
+#include "base/MessageText.h"
+
 namespace tsq::host {
 
 ArgParser::ArgParser(QStringList valueOptions, QStringList flagOptions)
@@ -17,10 +19,11 @@ void ArgParser::parse(const QStringList& args) {
       flags_ << name;
     } else if (valueOptions_.contains(name)) {
       if (i + 1 >= args.size())
-        throw std::invalid_argument(("option --" + name + " needs a value").toStdString());
+        throw std::invalid_argument(
+            ("option --" + CutForMessage(name) + " needs a value").toStdString());
       values_[name] << args[++i];
     } else {
-      throw std::invalid_argument(("unknown option --" + name).toStdString());
+      throw std::invalid_argument(("unknown option --" + CutForMessage(name)).toStdString());
     }
   }
 }

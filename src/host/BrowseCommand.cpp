@@ -9,13 +9,18 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QTextStream>
+#include <optional>
 
+#include "base/CheckedOutput.h"
+#include "base/MessageText.h"
 #include "browse/BrowseBase.h"
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "host/PdfOutput.h"
+#include "host/WindowPicture.h"
 #include "query/ReportRequest.h"
+#include "suite/prompt/HeadlessPrompts.h"
 
 namespace {
 
@@ -31,7 +36,6 @@ void PrintReturned(QTextStream& out, const tsq::Dictionary& returned) {
 }
 
 int runBrowse(const QStringList& args) {
-  QTextStream out(stdout);
   QTextStream err(stderr);
   const QString usage = QStringLiteral(
       "usage: stockquery browse --db FILE --query stock|avail [--user ID] [--set KEY=VALUE]... "
@@ -52,7 +56,7 @@ int runBrowse(const QStringList& args) {
   const QString screenshot = parser.value("screenshot");
   if (!screenshot.isEmpty() && !QImageWriter::supportedImageFormats().contains(
                                    QFileInfo(screenshot).suffix().toLower().toLatin1())) {
-    err << "stockquery browse: cannot write a picture named " << screenshot
+    err << "stockquery browse: cannot write a picture named " << tsq::CutForMessage(screenshot)
         << " (use a .png file name)\n";
     return 2;
   }
@@ -77,15 +81,23 @@ int runBrowse(const QStringList& args) {
     return 1;
   }
 
+  // A picture is taken without anybody watching: whatever the window would ask or tell
+  // goes to standard error instead of a message box that nobody could close.
+  std::optional<tsq::ScopedHeadlessPrompts> headless;
+  if (!screenshot.isEmpty() || !pdf.isEmpty()) headless.emplace();
   tsq::BrowseBase window;
   window.SetQueryType(queryType);
   window.SetFilter(conditions);
   window.SetReturnData(parser.has("return"));
   window.Load();
   if (!pdf.isEmpty()) {
+    if (!headless->Said().isEmpty()) {
+      err << "stockquery browse: the report failed; no PDF was written\n";
+      return 1;
+    }
     try {
       const int pages = tsq::host::WriteWindowPdf(window, pdf);
-      out << pdf << ": " << pages << " pages\n";
+      tsq::CheckedOutput::Print(QStringLiteral("%1: %2 pages\n").arg(pdf).arg(pages));
     } catch (const std::exception& e) {
       err << "stockquery browse: " << e.what() << "\n";
       return 1;
@@ -97,20 +109,38 @@ int runBrowse(const QStringList& args) {
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.show();
     QApplication::processEvents();
-    const bool saved = window.grab().save(screenshot);
-    window.close();
-    if (!saved) {
-      err << "stockquery browse: could not write " << screenshot << "\n";
+    if (!headless->Said().isEmpty()) {
+      // The report did not come out as it should; a picture of it would hide that.
+      err << "stockquery browse: the report failed; no picture was written\n";
+      window.close();
       return 1;
     }
-    out << screenshot << "\n";
+    try {
+      tsq::host::SaveWindowPicture(window, screenshot);
+      window.close();
+      tsq::CheckedOutput::Print(screenshot + QLatin1Char('\n'));
+    } catch (const tsq::OutputError& e) {
+      err << "stockquery browse: " << e.message() << "\n";
+      return 1;
+    }
     return 0;
   }
   window.show();
   QObject::connect(&window, &tsq::BrowseBase::Unloaded, qApp, &QApplication::quit,
                    Qt::QueuedConnection);
   QApplication::exec();
-  if (window.OK().toBool()) PrintReturned(out, window.ReturnRecordSet());
+  if (window.OK().toBool()) {
+    QString returned;
+    QTextStream text(&returned);
+    PrintReturned(text, window.ReturnRecordSet());
+    text.flush();
+    try {
+      tsq::CheckedOutput::Print(returned);
+    } catch (const tsq::OutputError& e) {
+      err << "stockquery browse: " << e.message() << "\n";
+      return 1;
+    }
+  }
   return 0;
 }
 
@@ -118,6 +148,6 @@ tsq::host::CommandRegistration reg(
     {"browse",
      "browse --db FILE --query stock|avail [--user ID] [--set KEY=VALUE]... [--return] "
      "[--screenshot FILE.png] [--pdf FILE.pdf]   result window of a report",
-     runBrowse});
+     runBrowse, true});
 
 }  // namespace

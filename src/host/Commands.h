@@ -12,10 +12,16 @@ struct Command {
   QString usage;
   // Arguments after the command name; returns the exit status.
   std::function<int(const QStringList& args)> run;
+  // Commands that may show windows to a person (the host, the result window) choose how
+  // their messages are shown. Every other command runs unattended: a message any part of
+  // the component has for a person goes to standard error and the command fails.
+  bool showsWindows = false;
 };
 
 void RegisterCommand(Command command);
 const std::vector<Command>& Commands();
+// The command of that name, or nullptr.
+const Command* FindCommand(const QString& name);
 
 struct CommandRegistration {
   explicit CommandRegistration(Command command) { RegisterCommand(std::move(command)); }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/CheckedOutput.h"
+#include "base/MessageText.h"
 #include "db/DbError.h"
 #include "db/demo/DemoDatabase.h"
 #include "host/ArgParser.h"
@@ -17,20 +19,21 @@ qint64 number(const tsq::host::ArgParser& parser, const QString& name, qint64 fa
   bool ok = false;
   qint64 value = parser.value(name).trimmed().toLongLong(&ok);
   if (!ok)
-    throw std::invalid_argument(
-        ("--" + name + " needs a whole number, not '" + parser.value(name) + "'").toStdString());
+    throw std::invalid_argument(("--" + name + " needs a whole number, not '" +
+                                 tsq::CutForMessage(parser.value(name)) + "'")
+                                    .toStdString());
   return value;
 }
 
 int run(const QStringList& args) {
-  QTextStream out(stdout);
   QTextStream err(stderr);
   try {
     tsq::host::ArgParser parser({"out", "seed", "materials", "bill-entries"}, {"force"});
     parser.parse(args);
     if (!parser.positional().isEmpty())
       throw std::invalid_argument(
-          ("unexpected argument '" + parser.positional().first() + "'").toStdString());
+          ("unexpected argument '" + tsq::CutForMessage(parser.positional().first()) + "'")
+              .toStdString());
     if (!parser.has("out")) throw std::invalid_argument("--out FILE is required");
     tsq::demo::DemoOptions options;
     qint64 seed = number(parser, "seed", options.seed);
@@ -47,11 +50,13 @@ int run(const QStringList& args) {
     const QString path = parser.value("out");
     if (QFileInfo::exists(path) && !options.overwrite)
       throw std::invalid_argument(
-          (path + " already exists; give --force to replace it").toStdString());
+          (tsq::CutForMessage(path) + " already exists; give --force to replace it").toStdString());
 
     QElapsedTimer timer;
     timer.start();
     tsq::demo::DemoSummary summary = tsq::demo::CreateDemoDatabase(path, options);
+    QString line;
+    QTextStream out(&line);
     out << "demo database " << path << " (seed " << options.seed << "): " << summary.materials
         << " materials, " << summary.stocks << " stocks, " << summary.bills << " stock bills with "
         << summary.billEntries << " lines, " << summary.purchaseOrders << " purchase orders, "
@@ -59,6 +64,8 @@ int run(const QStringList& args) {
         << " current stock rows";
     if (!summary.extraScripts.isEmpty()) out << "; also ran " << summary.extraScripts.join(", ");
     out << "; " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
+    out.flush();
+    tsq::CheckedOutput::Print(line);
     return 0;
   } catch (const tsq::DbError& error) {
     err << "stockquery demo-db: " << error.message() << "\n";
@@ -66,6 +73,9 @@ int run(const QStringList& args) {
   } catch (const std::invalid_argument& error) {
     err << "stockquery demo-db: " << error.what() << "\n";
     return 2;
+  } catch (const tsq::OutputError& error) {
+    err << "stockquery demo-db: " << error.message() << "\n";
+    return 1;
   }
 }
 

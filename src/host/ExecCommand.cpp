@@ -1,11 +1,11 @@
 #include <QFile>
 #include <QTextStream>
-#include <cstdio>
 
+#include "base/CheckedOutput.h"
 #include "db/AppConnection.h"
-#include "db/tsql/CsvWriter.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
+#include "host/ReportFormats.h"
 
 namespace {
 
@@ -32,12 +32,15 @@ int runExec(const QStringList& args) {
     auto connection = tsq::AppConnection::OpenSqlite(parser.value("db"));
     tsq::RecordsetPtr result = connection->Execute(batch);
     if (result) {
-      QByteArray csv = tsq::tsql::RecordsetCsv(*result).toUtf8();
-      std::fwrite(csv.constData(), 1, csv.size(), stdout);
-      std::fflush(stdout);
+      tsq::CheckedOutput out;
+      tsq::host::WriteExecCsv(*result, out);
+      out.Commit();
     }
     return 0;
   } catch (const tsq::DbError& e) {
+    err << "stockquery exec: " << e.message() << "\n";
+    return 1;
+  } catch (const tsq::OutputError& e) {
     err << "stockquery exec: " << e.message() << "\n";
     return 1;
   }

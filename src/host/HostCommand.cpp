@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
+#include <optional>
 
+#include "base/CheckedOutput.h"
 #include "filter/FilterReportPath.h"
 #include "filter/LoginLookups.h"
 #include "filter/frmAvailFilter.h"
 #include "filter/frmFilter.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
+#include "host/WindowPicture.h"
 #include "host/host/HostWindow.h"
+#include "query/ReportRequest.h"
 #include "select/SelectionWindowPath.h"
+#include "suite/prompt/HeadlessPrompts.h"
 
 namespace {
 
@@ -21,27 +26,36 @@ bool headless() {
   return qEnvironmentVariableIsSet("TSQ_NO_DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen";
 }
 
+// A summary, not thousands of rows scrolling past: the first rows, the count, the totals
+// and how to get everything.
 int printDefaultReport(const QString& database, const QString& user, QTextStream& err) {
-  for (const auto& command : tsq::host::Commands())
-    if (command.name == "report")
-      return command.run(
-          {"--db", database, "--query", "stock", "--user", user, "--format", "table"});
+  if (const tsq::host::Command* report = tsq::host::FindCommand("report"))
+    return report->run(
+        {"--db", database, "--query", "stock", "--user", user, "--format", "summary"});
   err << "stockquery: the report command is not part of this build\n";
   return 1;
 }
 
-bool saveShot(QWidget& window, const QString& file, QTextStream& err) {
+// The picture of the window as it stands; none when the window had something to tell,
+// which went to standard error instead.
+bool saveShot(QWidget& window, const QString& file, const tsq::ScopedHeadlessPrompts& prompts,
+              QTextStream& err) {
   window.show();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
-  if (!window.grab().save(file)) {
-    err << "stockquery host: cannot write " << file << "\n";
+  if (!prompts.Said().isEmpty()) {
+    err << "stockquery host: the window reported a problem; no picture was written\n";
+    return false;
+  }
+  try {
+    tsq::host::SaveWindowPicture(window, file);
+  } catch (const tsq::OutputError& e) {
+    err << "stockquery host: " << e.message() << "\n";
     return false;
   }
   return true;
 }
 
 int runHost(const QStringList& args) {
-  QTextStream out(stdout);
   QTextStream err(stderr);
   tsq::host::ArgParser parser({"db", "user", "screenshot", "window"}, {});
   try {
@@ -68,13 +82,33 @@ int runHost(const QStringList& args) {
   }
   const bool screenshot = parser.has("screenshot");
   if (headless() && !screenshot) {
-    out << "stockquery: there is no display (DISPLAY and WAYLAND_DISPLAY are not set), so the "
-           "demo host window cannot open.\nThe default stock report of "
-        << database << " follows.\n\n";
-    out.flush();
-    return printDefaultReport(database, user, err);
+    try {
+      tsq::CheckedOutput::Print(
+          QStringLiteral("stockquery: there is no display (DISPLAY and WAYLAND_DISPLAY are not "
+                         "set), so the demo host window cannot open.\nA summary of the stock "
+                         "report of %1 follows.\n\n")
+              .arg(database));
+    } catch (const tsq::OutputError& e) {
+      err << "stockquery host: " << e.message() << "\n";
+      return 1;
+    }
+    tsq::ScopedHeadlessPrompts unattended;
+    const int status = printDefaultReport(database, user, err);
+    return status == 0 && !unattended.Said().isEmpty() ? 1 : status;
+  }
+  // The database and the user are checked before any window opens: a file that is missing,
+  // empty, locked or no database gets its real cause, and an unknown user is refused
+  // rather than replaced by another.
+  try {
+    tsq::OpenLoginOnDatabase(database, user);
+  } catch (const std::exception& e) {
+    err << "stockquery host: " << e.what() << "\n";
+    return 1;
   }
 
+  // A picture is taken without anybody watching: nothing may wait for an answer.
+  std::optional<tsq::ScopedHeadlessPrompts> unattended;
+  if (screenshot) unattended.emplace();
   tsq::InstallFilterWindows();
   tsq::InstallSelectWindows();
   tsq::host::HostWindow window(database, userId);
@@ -83,7 +117,7 @@ int runHost(const QStringList& args) {
     return QApplication::exec();
   }
   const QString file = parser.value("screenshot");
-  if (shown == "host") return saveShot(window, file, err) ? 0 : 1;
+  if (shown == "host") return saveShot(window, file, *unattended, err) ? 0 : 1;
   std::unique_ptr<tsq::FilterDialog> dialog;
   if (shown == "stock")
     dialog = std::make_unique<tsq::frmFilter>();
@@ -96,13 +130,13 @@ int runHost(const QStringList& args) {
     err << "stockquery host: the filter dialog cannot load: " << e.what() << "\n";
     return 1;
   }
-  return saveShot(*dialog, file, err) ? 0 : 1;
+  return saveShot(*dialog, file, *unattended, err) ? 0 : 1;
 }
 
 tsq::host::CommandRegistration reg(
     {"host",
      "host [--db FILE] [--user ID] [--screenshot FILE.png [--window host|stock|avail]]   demo "
      "host window (the default command)",
-     runHost});
+     runHost, true});
 
 }  // namespace

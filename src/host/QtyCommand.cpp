@@ -4,15 +4,37 @@
 
 #include "TarnStockQuery/SharedProperties.h"
 #include "TarnStockQuery/StockQueryFace.h"
+#include "base/CheckedOutput.h"
+#include "base/MessageText.h"
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "suite/PropsString.h"
+#include "suite/SqlText.h"
 
 namespace {
 
+// GetQty answers 0 for a code that names nothing, as it must for its callers; a person at
+// the command line is told instead, since 0 would read as a real quantity. Empty when every
+// code is known, else the message.
+QString unknownCodes(const QString& stock, const QString& item) {
+  auto known = [](const char* table, const QString& code) {
+    tsq::RecordsetPtr rs = tsq::Connection()->ExecuteWithProtect(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE FNumber=%2")
+            .arg(QLatin1String(table), tsq::SqlQuote(code.trimmed())));
+    return rs && rs->RecordCount() > 0 && rs->ValueAt(0, 0).toLongLong() > 0;
+  };
+  QStringList unknown;
+  if (!known("t_Stock", stock))
+    unknown << QStringLiteral("stock code '%1' is unknown (no stock has this number)")
+                   .arg(tsq::CutForMessage(stock));
+  if (!known("t_ICItem", item))
+    unknown << QStringLiteral("material code '%1' is unknown (no material has this number)")
+                   .arg(tsq::CutForMessage(item));
+  return unknown.join(QStringLiteral("; "));
+}
+
 int runQty(const QStringList& args) {
-  QTextStream out(stdout);
   QTextStream err(stderr);
   tsq::host::ArgParser parser({"db", "user"}, {});
   try {
@@ -38,9 +60,19 @@ int runQty(const QStringList& args) {
     err << "stockquery qty: " << why << "\n";
     return 1;
   }
-  const double qty =
-      face.GetQty(positional[0], positional[1], positional.size() > 2 ? positional[2] : QString());
-  out << QString::number(qty, 'g', 15) << "\n";
+  try {
+    const QString unknown = unknownCodes(positional[0], positional[1]);
+    if (!unknown.isEmpty()) {
+      err << "stockquery qty: " << unknown << "\n";
+      return 1;
+    }
+    const double qty = face.GetQty(positional[0], positional[1],
+                                   positional.size() > 2 ? positional[2] : QString());
+    tsq::CheckedOutput::Print(QString::number(qty, 'g', 15) + QLatin1Char('\n'));
+  } catch (const std::exception& e) {
+    err << "stockquery qty: " << e.what() << "\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "host/ReportOptions.h"
+#include "host/WindowPicture.h"
 #include "query/ReportRequest.h"
 #include "select/PlainLdg.h"
 #include "select/frmFilterBrowse.h"
@@ -120,9 +121,10 @@ int runSelect(const QStringList& args) {
       window.Load();
       window.show();
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
-      if (!window.grab().save(screenshot))
-        throw tsq::DbError(QStringLiteral("cannot write %1").arg(screenshot));
-      return prompts->count > 0 ? 1 : 0;
+      if (prompts->count > 0) return 1;
+      // Written complete or not at all.
+      tsq::host::SaveWindowPicture(window, screenshot);
+      return 0;
     }
 
     tsq::PlainLdg grid;

@@ -1,5 +1,5 @@
 // stockquery sql: the T-SQL batch of a report for one node, printed exactly as built.
-#include <QFile>
+#include "base/CheckedOutput.h"
 
 #include "host/Commands.h"
 #include "host/ReportOptions.h"
@@ -16,9 +16,9 @@ int runSql(const QStringList& args) {
     parser.parse(args);
     tsq::host::RequireReportOptions(parser, kUsage);
     const QString batch = tsq::host::BuildBatchFromOptions(parser);
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly)) return 1;
-    out.write(batch.toUtf8());
+    tsq::CheckedOutput out;
+    out.Write(batch);
+    out.Commit();
     return 0;
   });
 }

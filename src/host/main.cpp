@@ -1,37 +1,20 @@
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
 
+#include "base/CheckedOutput.h"
+#include "base/MessageText.h"
 #include "host/Commands.h"
-
-namespace tsq::host {
-
-namespace {
-std::vector<Command>& registry() {
-  static std::vector<Command> commands;
-  return commands;
-}
-}  // namespace
-
-void RegisterCommand(Command command) { registry().push_back(std::move(command)); }
-const std::vector<Command>& Commands() { return registry(); }
-
-}  // namespace tsq::host
+#include "suite/prompt/HeadlessPrompts.h"
 
 namespace {
 
 void printUsage(QTextStream& out) {
   out << "usage: stockquery <command> [options]\n\ncommands:\n";
   for (const auto& command : tsq::host::Commands()) out << "  " << command.usage << "\n";
-}
-
-const tsq::host::Command* find(const QString& name) {
-  for (const auto& command : tsq::host::Commands())
-    if (command.name == name) return &command;
-  return nullptr;
 }
 
 }  // namespace
@@ -49,9 +32,11 @@ int main(int argc, char** argv) {
   }
   if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     // Qt warns on every start without a runtime folder; give it a private one.
-    const QByteArray runtime = QDir::tempPath().toUtf8() + "/tsq-runtime-" + QByteArray::number(getuid());
+    const QByteArray runtime =
+        QDir::tempPath().toUtf8() + "/tsq-runtime-" + QByteArray::number(getuid());
     QDir().mkpath(QString::fromUtf8(runtime));
-    QFile::setPermissions(QString::fromUtf8(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(QString::fromUtf8(runtime),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime);
   }
   QApplication app(argc, argv);
@@ -61,15 +46,27 @@ int main(int argc, char** argv) {
   QTextStream err(stderr);
   QString name = args.isEmpty() ? QStringLiteral("host") : args.takeFirst();
   if (name == "--help" || name == "-h" || name == "help") {
-    QTextStream out(stdout);
-    printUsage(out);
+    QString usage;
+    QTextStream text(&usage);
+    printUsage(text);
+    text.flush();
+    try {
+      tsq::CheckedOutput::Print(usage);
+    } catch (const tsq::OutputError& e) {
+      err << "stockquery: " << e.message() << "\n";
+      return 1;
+    }
     return 0;
   }
-  const tsq::host::Command* command = find(name);
+  const tsq::host::Command* command = tsq::host::FindCommand(name);
   if (!command) {
-    err << "stockquery: unknown command '" << name << "'\n";
+    err << "stockquery: unknown command '" << tsq::CutForMessage(name) << "'\n";
     printUsage(err);
     return 2;
   }
-  return command->run(args);
+  if (command->showsWindows) return command->run(args);
+  tsq::ScopedHeadlessPrompts unattended;
+  const int status = command->run(args);
+  if (status == 0 && !unattended.Said().isEmpty()) return 1;
+  return status;
 }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <stdexcept>
 
+#include "base/MessageText.h"
+
 namespace tsq {
 
 namespace {
@@ -45,15 +47,28 @@ const QHash<QString, KeyInfo>& keyTable() {
 const KeyInfo& info(const QString& key) {
   auto it = keyTable().constFind(key);
   if (it == keyTable().constEnd())
-    throw std::invalid_argument(QStringLiteral("unknown condition key '%1' (known keys: %2)")
-                                    .arg(key, ConditionKeys().join(QStringLiteral(", ")))
-                                    .toStdString());
+    throw std::invalid_argument(
+        QStringLiteral("unknown condition key '%1' (known keys: %2)")
+            .arg(CutForMessage(key), ConditionKeys().join(QStringLiteral(", ")))
+            .toStdString());
   return *it;
 }
 
 QDate parseDate(const QString& text) {
   QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
   return d;
+}
+
+// The reports count up to the day after the chosen date; SQL Server's datetime ends with
+// 9999-12-31, so the last date a report can be asked for is the day before it.
+const QDate kLastReportDate(9999, 12, 30);
+
+[[noreturn]] void refuseLateDate(const QString& key, const QString& typed) {
+  throw std::invalid_argument(
+      QStringLiteral("condition key '%1': the date '%2' is too late; the last date a report "
+                     "can count to is %3")
+          .arg(key, CutForMessage(typed), kLastReportDate.toString(QStringLiteral("yyyy-MM-dd")))
+          .toStdString());
 }
 
 }  // namespace
@@ -116,7 +131,7 @@ void SetConditionText(Dictionary& conditions, const QString& key, const QString&
   const KeyInfo& k = info(key);
   auto refuse = [&](const QString& what) {
     throw std::invalid_argument(QStringLiteral("condition key '%1': value '%2' is not %3")
-                                    .arg(key, valueText, what)
+                                    .arg(key, CutForMessage(valueText), what)
                                     .toStdString());
   };
   switch (k.type) {
@@ -126,6 +141,7 @@ void SetConditionText(Dictionary& conditions, const QString& key, const QString&
     case ConditionType::Date: {
       QDate d = parseDate(valueText);
       if (!d.isValid()) refuse(QStringLiteral("a date YYYY-MM-DD"));
+      if (d > kLastReportDate) refuseLateDate(key, valueText);
       conditions.SetValue(key, d.toString(QStringLiteral("yyyy-MM-dd")));
       return;
     }
@@ -160,7 +176,7 @@ void ApplyConditionAssignment(Dictionary& conditions, const QString& assignment)
   const int eq = assignment.indexOf(QLatin1Char('='));
   if (eq <= 0)
     throw std::invalid_argument(QStringLiteral("condition '%1' is not of the form KEY=VALUE")
-                                    .arg(assignment)
+                                    .arg(CutForMessage(assignment))
                                     .toStdString());
   SetConditionText(conditions, assignment.left(eq).trimmed(), assignment.mid(eq + 1));
 }
@@ -203,8 +219,9 @@ QDate ConditionDate(const Dictionary& conditions, const QString& key) {
     d = parseDate(ConditionText(conditions, key).left(10));
   if (!d.isValid())
     throw std::invalid_argument(QStringLiteral("condition key '%1': '%2' is not a date YYYY-MM-DD")
-                                    .arg(key, ConditionText(conditions, key))
+                                    .arg(key, CutForMessage(ConditionText(conditions, key)))
                                     .toStdString());
+  if (d > kLastReportDate) refuseLateDate(key, ConditionText(conditions, key));
   return d;
 }
 

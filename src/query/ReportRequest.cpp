@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/MessageText.h"
 #include "query/ConditionSet.h"
 
 namespace tsq {
@@ -10,13 +11,28 @@ int ParseQueryType(const QString& text) {
   const QString t = text.trimmed().toLower();
   if (t == QLatin1String("stock") || t == QLatin1String("1")) return 1;
   if (t == QLatin1String("avail") || t == QLatin1String("2")) return 2;
-  throw std::invalid_argument(
-      QStringLiteral("query '%1' is neither stock nor avail").arg(text).toStdString());
+  throw std::invalid_argument(QStringLiteral("query '%1' is neither stock nor avail")
+                                  .arg(CutForMessage(text))
+                                  .toStdString());
 }
 
 Dictionary ConditionsFromSettings(int queryType, const QStringList& settings, const QDate& today) {
   Dictionary c = queryType == 2 ? DefaultAvailConditions(today) : DefaultStockConditions(today);
-  for (const QString& s : settings) ApplyConditionAssignment(c, s);
+  // The keys a report's filter dialog writes are the keys its batch reads; any other key
+  // would be accepted and silently change nothing.
+  const QStringList reads = c.Keys();
+  for (const QString& s : settings) {
+    const QString key = s.left(s.indexOf(QLatin1Char('='))).trimmed();
+    if (s.contains(QLatin1Char('=')) && !key.isEmpty() && ConditionKeys().contains(key) &&
+        !reads.contains(key))
+      throw std::invalid_argument(
+          QStringLiteral("condition key '%1' is not read by the %2 report; it reads %3")
+              .arg(key,
+                   queryType == 2 ? QStringLiteral("available-stock") : QStringLiteral("stock"),
+                   reads.join(QStringLiteral(", ")))
+              .toStdString());
+    ApplyConditionAssignment(c, s);
+  }
   return c;
 }
 
@@ -62,9 +78,9 @@ namespace tsq {
 
 void OpenLoginOnDatabase(const QString& databasePath, const QString& userId) {
   if (!QFileInfo(databasePath).isFile())
-    throw DbError(QStringLiteral("database %1 does not exist").arg(databasePath));
+    throw DbError(QStringLiteral("database %1 does not exist").arg(CutForMessage(databasePath)));
   if (!IsSqlInteger(userId.trimmed()))
-    throw DbError(QStringLiteral("user '%1' is not a user id").arg(userId));
+    throw DbError(QStringLiteral("user '%1' is not a user id").arg(CutForMessage(userId)));
   const QString props = MakePropsString({{props::kUserID, userId.trimmed()},
                                          {props::kDBPath, databasePath},
                                          {props::kAcctName, QString()},

@@ -17,6 +17,48 @@ namespace {
 
 QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
+// How long a statement waits for another program's lock on the file before it gives up.
+constexpr int kBusyWaitSeconds = 5;
+
+// A path as messages quote it: a runaway argument is cut to its start and its length.
+QString quotedPath(const QString& path) {
+  return path.size() <= 200
+             ? path
+             : path.left(200) + QStringLiteral("... (%1 characters)").arg(path.size());
+}
+
+bool isBusy(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString busyMessage(const QString& path) {
+  return QStringLiteral(
+             "The database file '%1' is in use by another program, which kept it locked for "
+             "the %2 seconds this command waited; try again when that program has finished")
+      .arg(quotedPath(path))
+      .arg(kBusyWaitSeconds);
+}
+
+// SQLite writes a journal beside the database; in a folder it may not write to, a change
+// fails with "unable to open database file", which does not say which file or why.
+QString writeFailureMessage(sqlite3* db, int rc, const QString& path) {
+  const int primary = rc & 0xff;
+  if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY && primary != SQLITE_PERM)
+    return lastError(db);
+  const QFileInfo file(path);
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.isWritable())
+    return QStringLiteral(
+               "The folder '%1' of the database is not writable, so the database "
+               "cannot be changed (%2)")
+        .arg(quotedPath(folder.absoluteFilePath()), lastError(db));
+  if (!file.isWritable())
+    return QStringLiteral("The database file '%1' is read-only, so it cannot be changed (%2)")
+        .arg(quotedPath(path), lastError(db));
+  return lastError(db);
+}
+
 // Declared columns, read from the connection. Tables of the database are remembered until
 // the schema changes; temporary tables are always read afresh.
 class ConnectionSchema : public tsql::SchemaSource {
@@ -203,11 +245,11 @@ int ApplyConnectionSettings(sqlite3* db) {
 SqliteBackend::SqliteBackend(const QString& path) : path_(path) {
   QFileInfo info(path);
   if (path.isEmpty() || !info.exists())
-    throw DbError(QStringLiteral("The database file '%1' does not exist").arg(path));
+    throw DbError(QStringLiteral("The database file '%1' does not exist").arg(quotedPath(path)));
   if (!info.isFile())
-    throw DbError(QStringLiteral("The database path '%1' is not a file").arg(path));
+    throw DbError(QStringLiteral("The database path '%1' is not a file").arg(quotedPath(path)));
   if (!info.isReadable())
-    throw DbError(QStringLiteral("The database file '%1' cannot be read").arg(path));
+    throw DbError(QStringLiteral("The database file '%1' cannot be read").arg(quotedPath(path)));
   // No SQLITE_OPEN_CREATE: a database is never made up on the spot.
   int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
@@ -219,12 +261,13 @@ SqliteBackend::SqliteBackend(const QString& path) : path_(path) {
     QString message = db_ ? lastError(db_) : QStringLiteral("out of memory");
     sqlite3_close(db_);
     db_ = nullptr;
-    throw DbError(QStringLiteral("The database file '%1' cannot be opened: %2").arg(path, message));
+    throw DbError(QStringLiteral("The database file '%1' cannot be opened: %2")
+                      .arg(quotedPath(path), message));
   }
   // A double-quoted name that matches no column must be an error, never a text literal.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyWaitSeconds * 1000);
   RegisterTsqlDialect(db_);
   // A file that is not a database is found out on the first read, not later in a report.
   char* error = nullptr;
@@ -235,8 +278,9 @@ SqliteBackend::SqliteBackend(const QString& path) : path_(path) {
     sqlite3_free(error);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw DbError(
-        QStringLiteral("The file '%1' is not a readable database: %2").arg(path, message));
+    if (isBusy(rc)) throw DbError(busyMessage(path));
+    throw DbError(QStringLiteral("The file '%1' is not a readable database: %2")
+                      .arg(quotedPath(path), message));
   }
 }
 
@@ -270,6 +314,11 @@ std::vector<tsql::SqliteStep> SqliteBackend::Translate(const QString& batch) {
   return tsql::TranslateBatch(batch, schema());
 }
 
+DbError SqliteBackend::stepError(int rc, const QString& statement) const {
+  if (isBusy(rc)) return DbError(busyMessage(path_), statement);
+  return DbError(writeFailureMessage(db_, rc, path_), statement);
+}
+
 RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
   std::vector<tsql::SqliteStep> steps = Translate(batch);
   RecordsetPtr last;
@@ -283,19 +332,21 @@ RecordsetPtr SqliteBackend::RunBatch(const QString& batch) {
       for (const QString& sql : step.sql) {
         QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, nullptr) != SQLITE_OK) {
-          QString message = lastError(db_);
+        const int prepared = sqlite3_prepare_v2(db_, utf8.constData(), utf8.size(), &stmt, nullptr);
+        if (prepared != SQLITE_OK) {
+          // Reading the schema waits for another program's lock as a step does.
+          DbError error = stepError(prepared, step.source);
           sqlite3_finalize(stmt);
-          throw DbError(message, step.source);
+          throw error;
         }
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
         int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw DbError(lastError(db_), step.source);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw stepError(rc, step.source);
         if (step.returnsRows) {
           last = materialise(db_, stmt, rc, step);
         } else {
           while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
-          if (rc != SQLITE_DONE) throw DbError(lastError(db_), step.source);
+          if (rc != SQLITE_DONE) throw stepError(rc, step.source);
         }
       }
     }

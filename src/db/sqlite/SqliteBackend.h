@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "db/DbBackend.h"
+#include "db/DbError.h"
 
 #include "db/tsql/Translator.h"
 
@@ -38,6 +39,8 @@ class SqliteBackend : public DbBackend {
 
  private:
   void dropTemporaryTables();
+  // The error of a failed step, saying in words what a busy or unwritable file means.
+  DbError stepError(int rc, const QString& statement) const;
   tsql::SchemaSource& schema();
 
   QString path_;

@@ -85,8 +85,9 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
   chkShowInBill_->setObjectName("chkShowInBill");
   chkReturnData_ = new QCheckBox(QStringLiteral("返回选中的行 (ReturnData)"), reportBox);
   chkReturnData_->setObjectName("chkReturnData");
-  auto* cmdShow = button(reportBox, "cmdShow", QStringLiteral("库存查询"));
-  auto* cmdShowAvail = button(reportBox, "cmdShowAvail", QStringLiteral("可用库存查询"));
+  auto* cmdShow = cmdShow_ = button(reportBox, "cmdShow", QStringLiteral("库存查询"));
+  auto* cmdShowAvail = cmdShowAvail_ =
+      button(reportBox, "cmdShowAvail", QStringLiteral("可用库存查询"));
   auto* reportLayout = new QGridLayout(reportBox);
   reportLayout->addWidget(chkShowInBill_, 0, 0);
   reportLayout->addWidget(chkReturnData_, 1, 0);
@@ -108,10 +109,11 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
   txtStock_ = edit(qtyBox, "txtStock");
   txtItem_ = edit(qtyBox, "txtItem");
   txtBatch_ = edit(qtyBox, "txtBatch");
-  auto* cmdQty = button(qtyBox, "cmdGetQty", QStringLiteral("GetQty"));
+  auto* cmdQty = cmdQty_ = button(qtyBox, "cmdGetQty", QStringLiteral("GetQty"));
   lblQty_ = new QLabel(qtyBox);
   lblQty_->setObjectName("lblQty");
-  auto* cmdLimited = button(qtyBox, "cmdSignQtyLimited", QStringLiteral("SignQtyLimited"));
+  auto* cmdLimited = cmdLimited_ =
+      button(qtyBox, "cmdSignQtyLimited", QStringLiteral("SignQtyLimited"));
   lblLimited_ = new QLabel(qtyBox);
   lblLimited_->setObjectName("lblLimited");
   auto* qtyLayout = new QGridLayout(qtyBox);
@@ -171,6 +173,8 @@ void HostWindow::chooseDatabase() {
 }
 
 void HostWindow::openDatabase(const QString& path, int preferredUser) {
+  // Nothing of the previous database stays on screen as if it were this one's.
+  setLoggedIn(false, QStringLiteral("正在打开数据库 ") + path);
   cmbUser_->clear();
   txtDatabase_->setText(path);
   try {
@@ -182,14 +186,38 @@ void HostWindow::openDatabase(const QString& path, int preferredUser) {
       cmbUser_->addItem(QStringLiteral("%1 %2").arg(id).arg(ToText(users->Value("FName"))), id);
     }
   } catch (const std::exception& e) {
-    lblLogin_->setText(QStringLiteral("数据库不能打开: ") + QString::fromUtf8(e.what()));
-    face_.reset();
+    setLoggedIn(false, QStringLiteral("数据库不能打开: ") + QString::fromUtf8(e.what()));
     return;
   }
   picking_->Fill(path);
   const int index = cmbUser_->findData(preferredUser);
+  if (index < 0 && preferredUser > 0) {
+    // Never another identity than the one asked for: the user chooses one from the list.
+    cmbUser_->setCurrentIndex(-1);
+    setLoggedIn(false, QStringLiteral("用户 %1 在此数据库中不存在，请选择用户").arg(preferredUser));
+    return;
+  }
   cmbUser_->setCurrentIndex(index >= 0 ? index : 0);
   login();
+}
+
+void HostWindow::setLoggedIn(bool on, const QString& why) {
+  for (QPushButton* b : {cmdShow_, cmdShowAvail_, cmdQty_, cmdLimited_}) b->setEnabled(on);
+  // Picking runs through the component too.
+  if (picking_) picking_->setEnabled(on);
+  if (on) {
+    statusBar()->showMessage(QStringLiteral("就绪"));
+    return;
+  }
+  face_.reset();
+  lblLogin_->setText(why);
+  lblOK_->setText(QStringLiteral("OK = False"));
+  tblRows_->clear();
+  tblRows_->setRowCount(0);
+  tblRows_->setColumnCount(0);
+  lblQty_->clear();
+  lblLimited_->clear();
+  statusBar()->showMessage(why);
 }
 
 void HostWindow::login() {
@@ -204,8 +232,15 @@ void HostWindow::login() {
   // programs create the component afresh for a new login.
   face_ = std::make_unique<StockQueryFace>();
   QString why;
-  lblLogin_->setText(VerifyLogin(&why) ? QStringLiteral("已登录: 用户 ") + cmbUser_->currentText()
-                                       : why);
+  if (!VerifyLogin(&why)) {
+    setLoggedIn(false, why);
+    return;
+  }
+  lblLogin_->setText(QStringLiteral("已登录: 用户 ") + cmbUser_->currentText());
+  // Answers of the previous login are not this login's.
+  lblQty_->clear();
+  lblLimited_->clear();
+  setLoggedIn(true);
 }
 
 void HostWindow::RunReport(int queryType) {

@@ -39,6 +39,9 @@ class HostWindow : public QMainWindow {
   void login();
   void showReturned();
   void chooseDatabase();
+  // Enables what needs a login, or disables it and clears every answer of the previous
+  // login, saying why in the login line.
+  void setLoggedIn(bool on, const QString& why = QString());
 
   std::unique_ptr<StockQueryFace> face_;
   QLineEdit* txtDatabase_;
@@ -53,7 +56,11 @@ class HostWindow : public QMainWindow {
   QLabel* lblQty_;
   QLabel* lblLimited_;
   QLabel* lblLogin_;
-  PickingSection* picking_;
+  QPushButton* cmdShow_;
+  QPushButton* cmdShowAvail_;
+  QPushButton* cmdQty_;
+  QPushButton* cmdLimited_;
+  PickingSection* picking_ = nullptr;
 };
 
 // The embedded demo database in the user's data folder, created on first use with the demo

@@ -126,7 +126,14 @@ bool LookupWindow::eventFilter(QObject* watched, QEvent* event) {
       pick();
       return true;
     }
-    if (watched == txtSearch_ && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+    if (watched == txtSearch_ && key->key() == Qt::Key_Down && lvwList_->rowCount() > 0) {
+      // Down leaves the search box for the list, on its current row, so that the arrow
+      // keys go on through the list from there.
+      if (lvwList_->currentRow() < 0) lvwList_->selectRow(0);
+      lvwList_->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+    if (watched == txtSearch_ && key->key() == Qt::Key_Up) {
       QApplication::sendEvent(lvwList_, event);
       return true;
     }

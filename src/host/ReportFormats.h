@@ -1,0 +1,37 @@
+#pragma once
+
+// The text forms in which `report` and `exec` print a record set. Each is written to a
+// CheckedOutput a row at a time, so a large report never sits in memory twice and a failed
+// write stops the command at once.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "base/CheckedOutput.h"
+#include "db/Recordset.h"
+
+namespace tsq::host {
+
+// A cell as the text formats print it: nothing for NULL, numbers as plain decimals (no
+// exponent, no trailing zeros of the fraction), datetimes as "yyyy-MM-dd HH:mm:ss".
+QString ReportCellText(const QVariant& value);
+
+// Header line and one line per row, LF line ends.
+void WriteReportCsv(const Recordset& rs, CheckedOutput& out);
+// {"columns": [...], "rows": [[...], ...]}, indented, the same bytes as QJsonDocument writes.
+void WriteReportJson(const Recordset& rs, CheckedOutput& out);
+// Columns padded to their display width (CJK characters take two cells), then "(N rows)".
+void WriteReportTable(const Recordset& rs, CheckedOutput& out);
+
+// What a person at a terminal can read: the first `firstRows` rows as a table, the number of
+// rows, the totals of the quantity columns, and how to get all rows (`moreHint`).
+void WriteReportSummary(const Recordset& rs, CheckedOutput& out, int firstRows,
+                        const QString& moreHint);
+
+// The columns a summary totals: numeric columns whose name says they hold a quantity.
+QList<int> QuantityColumns(const Recordset& rs);
+
+// The exec command's CSV: RecordsetCsv's bytes (CR LF line ends), row by row.
+void WriteExecCsv(const Recordset& rs, CheckedOutput& out);
+
+}  // namespace tsq::host

@@ -1,0 +1,255 @@
+// Output that fails is reported, never taken for success; output that succeeds is complete.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+
+#include "base/CheckedOutput.h"
+#include "common/DemoDatabase.h"
+#include "common/TestSupport.h"
+#include "db/Recordset.h"
+#include "db/sqlite/SqliteDialect.h"
+#include "db/tsql/CsvWriter.h"
+#include "host/ProgramRun.h"
+#include "host/ReportFormats.h"
+
+namespace tsq {
+namespace {
+
+using test::RunOptions;
+using test::RunProgram;
+
+QStringList report(const QString& format) {
+  return {"report", "--db", test::DemoDatabasePath(), "--query", "stock", "--format", format};
+}
+
+TEST(FailedWrites, AFullStandardOutputOrFileIsAnErrorNamingIt) {
+  struct Case {
+    const char* what;
+    QStringList args;
+    QString stdoutTo;
+    QByteArray input;
+    QString named;
+  };
+  const QString db = test::DemoDatabasePath();
+  const Case cases[] = {
+      {"report csv", report("csv"), "/dev/full", {}, "standard output"},
+      {"report json", report("json"), "/dev/full", {}, "standard output"},
+      {"report table", report("table"), "/dev/full", {}, "standard output"},
+      {"report --out", report("json") + QStringList{"--out", "/dev/full"}, {}, {}, "/dev/full"},
+      {"exec",
+       {"exec", "--db", db},
+       "/dev/full",
+       "select FNumber from t_ICItem",
+       "standard output"},
+      {"sql", {"sql", "--db", db, "--query", "avail"}, "/dev/full", {}, "standard output"},
+      {"qty", {"qty", "--db", db, "01.01", "1.01.001.001"}, "/dev/full", {}, "standard output"},
+      {"headless host", {"host", "--db", db}, "/dev/full", {}, "standard output"},
+      {"help", {"--help"}, "/dev/full", {}, "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions options;
+    options.stdoutTo = c.stdoutTo;
+    options.input = c.input;
+    const test::ProgramRun run = RunProgram(c.args, options);
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("cannot write " + c.named + ": No space left on device"))
+        << run.err.toStdString();
+  }
+}
+
+QStringList leftovers(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(".tmp-");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+TEST(FailedWrites, AnOutFileIsReplacedOnlyWhenTheReportIsCompletelyWritten) {
+  test::ScratchDir dir;
+  const QString target = dir.path("stock.json");
+  writeFile(target, "the previous report\n");
+  // The report fails after the file was opened: another program took a table away.
+  const QString broken = test::CopyDemoDatabase(dir.path("broken.db"));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(broken.toUtf8().constData(), &db), SQLITE_OK);
+    RegisterTsqlDialect(db);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE ICInventory RENAME TO Away", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  test::ProgramRun run = RunProgram(
+      {"report", "--db", broken, "--query", "stock", "--format", "json", "--out", target});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(readFile(target), "the previous report\n");
+  EXPECT_EQ(leftovers(dir.path("")), QStringList());
+
+  run = RunProgram(report("json") + QStringList{"--out", target});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
+  const test::ProgramRun toStdout = RunProgram(report("json"));
+  ASSERT_EQ(toStdout.exitCode, 0);
+  EXPECT_GT(toStdout.out.count('\n'), 100);
+  EXPECT_EQ(readFile(target), toStdout.out);
+  EXPECT_EQ(leftovers(dir.path("")), QStringList());
+}
+
+// A write cut off part way, as on a full disk: a file size limit makes write() fail with
+// EFBIG after the first few kilobytes.
+TEST(FailedWrites, AWriteCutOffPartWayLeavesTheOldFileAndNoTemporaryOne) {
+  test::ScratchDir dir;
+  const QString target = dir.path("big.csv");
+  writeFile(target, "old\n");
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 8192;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString message;
+  try {
+    CheckedOutput out(target);
+    for (int i = 0; i < 10000; ++i) out.Write(QByteArray("1001,冷轧钢板,722.293\n"));
+    out.Commit();
+  } catch (const OutputError& e) {
+    message = e.message();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(message, "cannot write " + target + ": File too large");
+  EXPECT_EQ(readFile(target), "old\n");
+  EXPECT_EQ(leftovers(dir.path("")), QStringList());
+}
+
+TEST(FailedWrites, NoFileInAMissingFolderOverAFolderOrOverTheDatabase) {
+  test::ScratchDir dir;
+  const struct {
+    QString out;
+    QString says;
+  } cases[] = {
+      {dir.path("nowhere/stock.csv"), "does not exist"},
+      {dir.path(""), "it is a folder"},
+      {test::DemoDatabasePath(), "is the database itself"},
+  };
+  for (const auto& c : cases) {
+    const test::ProgramRun run = RunProgram(report("json") + QStringList{"--out", c.out});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+  }
+}
+
+// A record set with what real data holds: NULLs, blanks, quotes, commas and line breaks,
+// CJK text, tiny and huge numbers, an integer column, an empty last row.
+RecordsetPtr awkward(int rows) {
+  RecordsetBuilder builder({{"FNumber", FieldType::Text},
+                            {"FName,\"quoted\"", FieldType::Text},
+                            {"FQty", FieldType::Number},
+                            {"FID", FieldType::Integer}},
+                           QString());
+  const double numbers[] = {0.000001, 123456789012.5, -0.5, 1e-12, 0};
+  for (int r = 0; r < rows; ++r) {
+    builder.AddText(r % 3 == 0 ? QString() : QStringLiteral("1.01.%1").arg(r));
+    if (r % 4 == 1)
+      builder.AddNull();
+    else
+      builder.AddText(QStringLiteral("钢板, \"A\"\n第%1行 \\ /").arg(r));
+    if (r % 5 == 2)
+      builder.AddNull();
+    else
+      builder.AddNumber(numbers[r % 5]);
+    builder.AddInteger(r == rows - 1 ? 2147483648LL : r);
+  }
+  return builder.Build();
+}
+
+QByteArray written(const std::function<void(CheckedOutput&)>& write) {
+  test::ScratchDir dir;
+  const QString path = dir.path("out");
+  {
+    CheckedOutput out(path);
+    write(out);
+    out.Commit();
+  }
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+TEST(StreamedFormats, WriteTheSameBytesAsTheWholeDocumentWriters) {
+  for (int rows : {0, 1, 7, 3000}) {
+    SCOPED_TRACE(rows);
+    RecordsetPtr rs = awkward(rows);
+    QJsonArray columns;
+    QJsonArray all;
+    for (int c = 0; c < rs->FieldCount(); ++c) columns.append(rs->Field(c).name);
+    for (int r = 0; r < rs->RecordCount(); ++r) {
+      QJsonArray row;
+      for (int c = 0; c < rs->FieldCount(); ++c) {
+        const QVariant v = rs->ValueAt(r, c);
+        if (v.isNull())
+          row.append(QJsonValue::Null);
+        else if (rs->Field(c).type == FieldType::Text)
+          row.append(v.toString());
+        else
+          row.append(v.toDouble());
+      }
+      all.append(row);
+    }
+    QJsonObject document;
+    document.insert("columns", columns);
+    document.insert("rows", all);
+    EXPECT_EQ(written([&](CheckedOutput& out) { host::WriteReportJson(*rs, out); }),
+              QJsonDocument(document).toJson(QJsonDocument::Indented));
+    EXPECT_EQ(written([&](CheckedOutput& out) { host::WriteExecCsv(*rs, out); }),
+              tsql::RecordsetCsv(*rs).toUtf8());
+  }
+}
+
+TEST(CheckedOutputFile, KeepsTheModeOfTheFileItReplacesAndLeavesNothingWhenAbandoned) {
+  test::ScratchDir dir;
+  const QString path = dir.path("kept.txt");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+  }
+  {
+    CheckedOutput out(path);
+    out.Write(QByteArray("abandoned"));
+  }  // no Commit: as when the report fails half way
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "old");
+  file.close();
+  EXPECT_EQ(leftovers(dir.path("")), QStringList());
+  {
+    CheckedOutput out(path);
+    out.Write(QByteArray("new"));
+    out.Commit();
+  }
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "new");
+  EXPECT_EQ(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::WriteGroup | QFile::ReadOther),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+}  // namespace
+}  // namespace tsq
