@@ -6,8 +6,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev time
-  libxlsxwriter-dev
+  libxlsxwriter-dev python3-openpyxl
   fonts-noto-cjk
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
