@@ -1,11 +1,13 @@
 #include "browse/DetailPrintSource.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <stdexcept>
 
 #include "base/Variant.h"
-#include "browse/LedgerModel.h"
+#include "browse/ColumnFit.h"
+#include "browse/ReportGrid.h"
 #include "detail/BaseDetail.h"
-#include "detail/GridControl.h"
 #include "query/ConditionSet.h"
 #include "suite/SettingsStore.h"
 
@@ -15,15 +17,15 @@ namespace {
 
 const QString kApp = QStringLiteral("TarnStockQuery");
 
-QVariant Setting(const char* key, const QVariant& fallback) {
+QVariant Setting(const QString& key, const QVariant& fallback) {
   try {
-    return Settings().GetSetting(kApp, QString::fromLatin1(key), fallback);
+    return Settings().GetSetting(kApp, key, fallback);
   } catch (const std::exception&) {
     return fallback;
   }
 }
 
-bool SettingBool(const char* key, bool fallback) {
+bool SettingBool(const QString& key, bool fallback) {
   try {
     const QVariant value = Setting(key, fallback);
     return IsEmptyOrNull(value) ? fallback : ToBoolean(value);
@@ -32,37 +34,11 @@ bool SettingBool(const char* key, bool fallback) {
   }
 }
 
-QStringList SplitCells(const QString& text) {
-  QStringList cells = text.split(QLatin1Char('|'));
-  if (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-  return cells;
-}
-
 }  // namespace
-
-// The grid the provider sizes: lines, columns and hidden switches, nothing drawn.
-class DetailPrintSource::PlainGrid : public GridControl {
- public:
-  int Rows() const override { return rows_; }
-  void SetRows(int rows) override { rows_ = rows < 1 ? 1 : rows; }
-  int Cols() const override { return static_cast<int>(hidden_.size()); }
-  void SetCols(int cols) override { hidden_.resize(static_cast<size_t>(cols < 0 ? 0 : cols)); }
-  bool ColSwitch(int col) const override {
-    return col >= 1 && col <= Cols() && hidden_[static_cast<size_t>(col - 1)];
-  }
-  void SetColSwitch(int col, bool hidden) override {
-    if (col >= 1 && col <= Cols()) hidden_[static_cast<size_t>(col - 1)] = hidden;
-  }
-  void Redraw() override {}
-
- private:
-  int rows_ = 1;
-  std::vector<bool> hidden_;
-};
 
 DetailPrintSource::DetailPrintSource(int queryType, const Dictionary& conditions,
                                      RecordsetPtr result)
-    : grid_(std::make_unique<PlainGrid>()), detail_(std::make_unique<BaseDetail>()) {
+    : detail_(std::make_unique<BaseDetail>()), grid_(std::make_unique<ReportGrid>(*detail_)) {
   if (!result) throw std::runtime_error("the report returned no result set");
   detail_->SetQueryType(queryType);
   detail_->SetFormatKey(queryType, QStringLiteral("BrowseBase"));
@@ -78,6 +54,12 @@ DetailPrintSource::DetailPrintSource(int queryType, const Dictionary& conditions
     throw std::runtime_error("the report's result could not be taken");
   detail_->sumdata();
 
+  // The grid puts installed Song faces in for 宋体; without a grid the print does the same,
+  // so that a command-line PDF looks like the window's.
+  if (QFont::substitutes(QStringLiteral("宋体")).isEmpty())
+    QFont::insertSubstitutions(QStringLiteral("宋体"),
+                               {"SimSun", "NSimSun", "Noto Serif CJK SC", "Source Han Serif SC",
+                                "AR PL UMing CN", "Noto Sans CJK SC"});
   QString fontName = ToText(Setting("CFontName", QStringLiteral("宋体")));
   if (fontName.trimmed().isEmpty()) fontName = QStringLiteral("宋体");
   font_ = QFont(fontName);
@@ -86,24 +68,26 @@ DetailPrintSource::DetailPrintSource(int queryType, const Dictionary& conditions
   font_.setBold(SettingBool("CFontBold", false));
   font_.setItalic(SettingBool("CFontItalic", false));
 
-  // The heading line also applies the user's hidden columns to the grid.
-  const QStringList headings = SplitCells(detail_->TRowData(1));
+  // The heading line also applies the user's hidden columns to the grid. Widths as the result
+  // window gives them: a stored width, else the width that fits the column's heading and first
+  // lines in the grid font.
+  grid_->Redraw();
   const QString suffix = perform != 0 ? QStringLiteral("ICItemCol") : QStringLiteral("SupplyCol");
-  const auto& titles = detail_->Titles();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
   for (int col = 1; col <= grid_->Cols(); ++col) {
-    if (grid_->ColSwitch(col)) continue;
+    const QVariant stored = Setting(QString::number(col) + suffix, QVariant());
+    const int twips = IsEmptyOrNull(stored) || !stored.isValid()
+                          ? FittingColumnTwips(*grid_, col, font_, dpi)
+                          : static_cast<int>(ToLongOr(stored, 1200));
+    grid_->SetColTwips(col, twips > 0 && twips < 100000 ? twips : 1200);
+    if (grid_->ColHidden(col)) continue;
     PrintColumn column;
     column.col = col;
-    column.heading = col - 1 < headings.size() ? headings.at(col - 1) : QString();
-    const long width =
-        ToLongOr(Settings().GetSetting(kApp, QString::number(col) + suffix, 1200), 1200);
-    column.widthTwips = width > 0 && width < 100000 ? static_cast<int>(width) : 1200;
-    const qint16 type = col - 1 < static_cast<int>(titles.size())
-                            ? titles[static_cast<size_t>(col - 1)].DataType
-                            : 0;
-    column.alignment = (type == TitleColumn::kNumber || type == TitleColumn::kInteger)
-                           ? (Qt::AlignRight | Qt::AlignVCenter)
-                           : (Qt::AlignLeft | Qt::AlignVCenter);
+    column.heading = grid_->Heading(col);
+    column.widthTwips = grid_->ColTwips(col);
+    column.alignment = grid_->ColNumeric(col) ? (Qt::AlignRight | Qt::AlignVCenter)
+                                              : (Qt::AlignLeft | Qt::AlignVCenter);
     columns_.push_back(column);
   }
 }
@@ -115,9 +99,8 @@ std::vector<PrintColumn> DetailPrintSource::Columns() const { return columns_; }
 int DetailPrintSource::Lines() const { return grid_->Rows(); }
 
 void DetailPrintSource::Line(int line, QStringList& cells, QColor& background) const {
-  qint32 colour = BaseDetail::kWhite;
-  cells = SplitCells(detail_->DRowData(line, colour));
-  background = LedgerModel::FromGridColour(colour);
+  cells = grid_->LineCells(line);
+  background = grid_->LineColour(line);
 }
 
 }  // namespace tsq

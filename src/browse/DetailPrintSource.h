@@ -9,6 +9,7 @@
 namespace tsq {
 
 class BaseDetail;
+class ReportGrid;
 
 // A report's result printed without a window, line for line as the result window's grid
 // shows it: the provider's heading, data, subtotal and total lines, the user's hidden
@@ -25,9 +26,8 @@ class DetailPrintSource : public GridPrintSource {
   QFont Font() const override { return font_; }
 
  private:
-  class PlainGrid;
-  std::unique_ptr<PlainGrid> grid_;
   std::unique_ptr<BaseDetail> detail_;
+  std::unique_ptr<ReportGrid> grid_;
   QFont font_;
   std::vector<PrintColumn> columns_;
 };

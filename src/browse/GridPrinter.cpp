@@ -135,7 +135,7 @@ int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage) cons
   PrintPageMetrics& page = m.page;
   page.width = areaWidth / m.scale;
   page.height = areaHeight / m.scale;
-  page.row = fmBold.height() * (s.SavingPaper ? 1.25 : 1.6);
+  page.row = fmBold.height() * (s.SavingPaper ? 1.15 : 1.4);
   // The heading takes two lines when a caption is wider than its column, as in the grid.
   int headingLines = 1;
   for (size_t i = 0; i < m.columns.size(); ++i)

@@ -1,7 +1,7 @@
 #include "browse/PrintCommands.h"
 
-#include <QPrintDialog>
 #include <QAction>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>

@@ -83,8 +83,6 @@ struct PrintSettings : public PrintFontSections {
   // PrintFontSections
   void SetHeaderFont(int section, const QString& name, int charset) override;
   void SetFooterFont(int section, const QString& name, int charset) override;
-
-  bool SameLayout(const PrintSettings& other) const { return ToTable() == other.ToTable(); }
 };
 
 // "True" or "False", the text form the settings file keeps booleans in.

@@ -6,8 +6,8 @@
 #include <QMap>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -197,6 +197,8 @@ TEST_F(PrintWindow, ALaterWindowKeepsTheLinesAUserSetUp) {
       auto* lines = window.findChild<QTableWidget*>("lvwLines");
       ASSERT_TRUE(extend && lines);
       extend->setChecked(true);
+      if (!qEnvironmentVariableIsEmpty("TSQ_SHOTS"))
+        window.grab().save(qEnvironmentVariable("TSQ_SHOTS") + "/page-setup.png");
       lines->item(0, 0)->setText("制表:|审核:|");
       lines->item(19, 0)->setText("&[页]/&[总页]");
       QTest::mouseClick(window.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
@@ -329,6 +331,71 @@ TEST_F(PrintWindow, PrintingToAFileFromThePrintDialogOrThePreview) {
   EXPECT_EQ(PdfPages(fromPreview).size(), pages.size());
 }
 
+TEST_F(PrintWindow, ThePreviewsPageSetupButtonOpensThePageSetupAndLaysThePagesOutAgain) {
+  test::ScopedLogin login(test::DemoDatabasePath(), 1);
+  auto w = Open(Stock());
+  int before = 0, after = 0;
+  windows->Queue([&](QWidget& window) {
+    auto* preview = window.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(preview, nullptr);
+    preview->updatePreview();
+    before = preview->pageCount();
+    for (QAction* action : window.findChildren<QAction*>())
+      if (action->text() == QPrintPreviewDialog::tr("Page setup")) action->trigger();
+    after = preview->pageCount();
+  });
+  windows->Queue([](QWidget& window) {
+    window.findChild<QCheckBox*>("chkGridExtend")->setChecked(true);
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  });
+  w->BarList_Click("PrintView");
+  ASSERT_EQ(windows->Shown().size(), 2u);
+  EXPECT_EQ(windows->Shown()[1], "PageSetupDialog");
+  EXPECT_TRUE(w->Printing().Settings().GridExtend);
+  EXPECT_LT(after, before) << "fitted to the page width, the columns need no pages of their own";
+  PrintSettings read;
+  LoadPrintPageSettings("TarnStockQuery", read);
+  EXPECT_TRUE(read.GridExtend);
+}
+
+TEST_F(PrintWindow, UserLinesAndPageNumbersFollowThePageSetup) {
+  test::ScopedLogin login(test::DemoDatabasePath(), 1);
+  auto w = Open(Stock());
+  PrintSettings& s = w->Printing().Settings();
+  s.Headers[2].Text = "制表人:|ACME 仓储部|&[页]/&[总页]";
+  s.Footers[0].Text = "|审核签字:|";
+  s.PageMode = PrintSettings::kPortrait;
+  s.PN = 5;
+  const QString file = dir.path() + "/lines.pdf";
+  struct Case {
+    bool everyPage;
+    bool physical;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.everyPage);
+    s.WholeHeadFooterPerPage = c.everyPage;
+    s.PhysicPages = c.physical;
+    const int count = w->Printing().WritePdf(file);
+    const QStringList pages = PdfPages(file);
+    ASSERT_EQ(pages.size(), count);
+    const int bands = 2;  // fifteen columns at 1200 twips need two portrait pages side by side
+    ASSERT_EQ(count % bands, 0);
+    const int last = c.physical ? 5 + count - 1 : 5 + count / bands - 1;
+    for (int p = 0; p < count; ++p) {
+      SCOPED_TRACE(p + 1);
+      const QString page = NoBlanks(pages[p]);
+      const int number = c.physical ? 5 + p : 5 + p / bands;
+      EXPECT_TRUE(page.contains(NoBlanks(QString("第 %1 页").arg(number))));
+      EXPECT_TRUE(page.contains(NoBlanks(QString("共 %1 页").arg(last))));
+      const bool headerLines = c.everyPage || p < bands;
+      const bool footerLines = c.everyPage || p >= count - bands;
+      EXPECT_EQ(page.contains(NoBlanks(QString("%1/%2").arg(number).arg(last))), headerLines);
+      EXPECT_EQ(page.contains(NoBlanks("ACME 仓储部")), headerLines);
+      EXPECT_EQ(page.contains(NoBlanks("审核签字:")), footerLines);
+    }
+  }
+}
+
 TEST_F(PrintWindow, AFileThatCannotBeWrittenLeavesNothingBehind) {
   test::ScopedLogin login(test::DemoDatabasePath(), 1);
   auto w = Open(Stock());
@@ -364,6 +431,8 @@ TEST_F(PrintWindow, TheCommandLineSourcePrintsTheWindowsLines) {
   for (size_t i = 0; i < source.Columns().size(); ++i) {
     EXPECT_EQ(source.Columns()[i].heading, shown.Columns()[i].heading);
     EXPECT_EQ(source.Columns()[i].alignment, shown.Columns()[i].alignment);
+    // The window keeps widths in whole pixels.
+    EXPECT_NEAR(source.Columns()[i].widthTwips, shown.Columns()[i].widthTwips, 15) << i;
   }
   QStringList a, b;
   QColor ca, cb;
