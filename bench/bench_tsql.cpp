@@ -1,9 +1,11 @@
 // Figures of the T-SQL dialect layer on a demo database with 1,000,000 bill entries:
 // translation time of the largest stock batch, execution of the dated root stock batch
-// expanded by batch, property and stock next to one hand-written SQLite statement computing
-// the same aggregation on the same file, record set materialisation rate, peak memory.
+// expanded by batch, property and stock (as the report builder makes it) next to the
+// hand-written SQLite statement returning the same rows (bench/ReportStatements.h; the
+// number of rows is checked), record set materialisation rate, peak memory. bench_reports
+// compares all three heavy reports, row by row and in whole processes.
 //
-//   bench_tsql [--db FILE] [--bill-entries N] [--date YYYY-MM-DD] [--runs N]
+//   bench_tsql [--db FILE] [--bill-entries N] [--runs N]
 //
 // The database is generated (seed 1) when FILE does not exist yet.
 #include <sqlite3.h>
@@ -18,151 +20,17 @@
 #include <fstream>
 #include <string>
 
+#include "ReportStatements.h"
 #include "db/AppConnection.h"
 #include "db/DbError.h"
 #include "db/demo/DemoDatabase.h"
 #include "db/sqlite/SqliteBackend.h"
 #include "db/sqlite/SqliteDialect.h"
+#include "query/ConditionSet.h"
+#include "query/tvwBuilder.h"
 
 namespace {
 
-QString crlf(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
-
-const QString kJoin =
-    crlf({" left join t_ICItem t1 on u1.FItemID = t1.FItemID",
-          " left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID",
-          " left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID", "", ""});
-
-// The stock query batch at the root node, dated, expanded by batch, property and stock, with
-// subtotals; with zeroRows also the zero-stock rows (the largest batch the builder makes).
-QString stockBatch(const QString& start, const QString& nextDay, bool zeroRows) {
-  const QString filter = " Where 1=1  And t1.FDeleted=0\r\n";
-  const QString dateClause = " And v1.FDate>='" + start + "'  And v1.FDate<'" + nextDay + "' ";
-  const QString audit = " And v1.FStatus>0 ";
-  auto billInsert = [&](const QString& first, const QString& stockJoin, const QString& types,
-                        const QString& guard) {
-    return crlf({first, " u1.FKFPeriod,ISNULL(u1.FKFDate,''),u1.FAuxPropID,0 From ICStockBill v1",
-                 " Left Join ICStockBillEntry u1 ON u1.FInterID=v1.FInterID ", stockJoin}) +
-           kJoin + filter + "\r\n" + types + audit + "\r\n" + guard + "\r\n" + dateClause + "\r\n" +
-           " And u1.FQty<>0 and v1.FCancellation=0 " + "\r\n";
-  };
-  QString sql = crlf({"Set Nocount on", "Create Table #TempInventory( ",
-                      "                            [FItemID] [int] NOT NULL ,",
-                      "                            [FBatchNo] [varchar] (200)  NOT NULL ,",
-                      "                            [FStockID] [int] NOT NULL ,",
-                      "                            [FQty] [decimal](28, 10) NOT NULL ,",
-                      "                            [FKFPeriod] [int] NOT NULL Default(0),",
-                      "                            [FKFDate] [varchar] (255)  NOT NULL ,",
-                      "                            [FAuxPropID] [int] NOT NULL,",
-                      "                            [FSumSort] [int] NULL ",
-                      "                             )", ""});
-  sql +=
-      billInsert("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FDCStockID,u1.FQty,",
-                 " left join t_Stock t2 on u1.FDCStockID=t2.FItemID",
-                 " And v1.FTranType IN (1,2,10,40,41) ", " And u1.FDCStockID>0 ");
-  sql +=
-      billInsert("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FSCStockID,-u1.FQty,",
-                 " left join t_Stock t2 on u1.FSCStockID=t2.FItemID",
-                 " And v1.FTranType IN (24,41) ", " And u1.FSCStockID>0 ");
-  sql +=
-      billInsert("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FDCStockID,-u1.FQty,",
-                 " left join t_Stock t2 on u1.FDCStockID=t2.FItemID",
-                 " And v1.FTranType IN (21,29,43) ", " And u1.FDCStockID>0 ");
-  sql += crlf({"Insert Into #TempInventory Select  u1.FItemID,u1.FBatchNo,u1.FStockID,"
-               "sum(u1.FBegQty),",
-               " u1.FKFPeriod,case isnull(t1.FISKFPeriod,0) when 0 then cast('' as datetime) else "
-               "cast(u1.FKFDate as datetime) end,",
-               " u1.FAuxPropID,0 From ICInvBal u1",
-               " left join t_Stock t2 on u1.FStockID=t2.FItemID"}) +
-         kJoin + filter + "\r\n" +
-         " and u1.FPeriod in (select min(icinvbal.fperiod) from icinvbal where FYear in (select "
-         "min(fyear) from icinvbal))  And FYear in (select min(icinvbal.fyear) from icinvbal)   "
-         "Group By u1.FItemID,u1.FStockID,u1.FBatchNo,u1.FStockPlaceID,u1.FKFDate,u1.FKFPeriod,"
-         "u1.FAuxPropID,t1.fiskfperiod   Having (sum(FBegQty)<>0 OR sum(FSecBegQty)<>0)   \r\n";
-  sql += crlf({"Select t1.FItemID as FItemID,t1.FName as FMaterialName,ISNull(t1.FModel,' ') as "
-               "FMaterialModel,t1.FNumber AS FMaterialNumber,ISNull(t1.FNote,' ') as FNote, ",
-               " t3.FName as FBUUnitName,t4.FName as FCUUnitName,t1.FQtyDecimal, "
-               "t1.FPriceDecimal,t4.FMeasureUnitID AS FCUUnitID,t4.FNumber AS FCUUnitCode, ",
-               " ISNUll(u1.FKFPeriod,' ') as FKFPeriod,case when isdate(u1.FKFDate)=1 then "
-               "Convert(datetime,u1.FKFDate) else ' ' end as FKFDate,",
-               " Case when isdate(u1.FKFDate)=0 then ' ' else DateAdd(dd,u1.FKFPeriod,u1.FKFDate) "
-               "END AS FMaturityDate, ",
-               "  u1.FBatchNo as FBatchNo,t2.FNumber AS FStockNumber,t2.FName as FStockName,"
-               "t2.FTypeID as FStockTypeID,t9.FName as FAuxPropName,t9.FNumber as "
-               "FAuxPropNumber, ",
-               " Sum(u1.FQty) as FBUQty,Sum(u1.FQty/t4.FCoefficient) as FCUUQty ", "  ",
-               " Into #ReturnInventory From #TempInventory u1 ",
-               " left join t_Stock t2 on u1.FStockID=t2.FItemID",
-               " left join t_AuxItem t9 on u1.FAuxPropID=t9.FItemID  ", ""}) +
-         kJoin + filter +
-         "  Group By t1.FItemID,t1.FName,t1.FModel,t1.FNumber,t1.FNote,t3.FName,t4.FName,"
-         "t1.FQtyDecimal,t1.FPriceDecimal,t2.FNumber,t2.FName,t2.FTypeID,u1.FBatchNo,t9.FName,"
-         "t9.FNumber,u1.FKFPeriod,u1.FKFDate ,t4.FMeasureUnitID,t4.FNumber  \r\n";
-  sql += " Delete From #ReturnInventory Where FBUQty=0 \r\n";
-  if (zeroRows)
-    sql +=
-        crlf({" Insert Into #ReturnInventory Select t1.FItemID as FItemID,t1.FName "
-              "FMaterialName,ISNULL(t1.FModel,' ') as  FMaterialModel,t1.FNumber "
-              "FMaterialNumber,ISNUll(t1.FNote,' ') as  FNote, ",
-              "t3.FName FBUUnitName,t4.FName FCUUnitName,t1.FQtyDecimal, t1.FPriceDecimal,"
-              "t4.FMeasureUnitID AS FCUUnitID,t4.FNumber AS FCUUnitCode,0,' ',' ',' ', ' ',' ',"
-              "0,' ',' ',0,0 ",
-              " From t_ICItem t1 ", " left join t_MeasureUnit t3 on t1.FUnitID=t3.FMeasureUnitID",
-              " left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID", ""}) +
-        filter + "  And t1.FItemID Not IN (Select Distinct FItemID From #ReturnInventory) \r\n";
-  sql +=
-      crlf({"Insert Into #ReturnInventory(FItemID,FMaterialNumber,FMaterialName,FBUQty,FCUUQty,"
-            "FKFPeriod,FMaterialModel,FNote,FBatchNo,FStockTypeID,FStockName,FStockNumber,"
-            "FAuxPropName,FKFDate,FMaturityDate) ",
-            "select FItemID,'小计' as FMaterialNumber, '' as FMaterialName,sum(FBUQty) as "
-            "FBUQty,sum(FCUUQty) as FCUUQty,0 as FKFPeriod,''as FMaterialModel,''as FNote,'' "
-            "as FBatchNo,0 as FStockTypeID,'' as FStockName,'' as FStockNumber,'' as "
-            "FAuxPropName,'' as FKFDate,'' as FMaturityDate ",
-            "from #ReturnInventory ", "group by FItemID ",
-            "update #ReturnInventory set FMaterialNumber=t1.FNumber+M.FMaterialNumber ",
-            "from #ReturnInventory M inner join t_ICItem t1 on M.FItemID=t1.FItemID ",
-            "where M.FMaterialNumber='小计' ", ""});
-  sql +=
-      " Select R.* From #ReturnInventory R inner join t_ICItem t1 on R.FItemID=t1.FItemID  "
-      "Order By t1.FNumber, case when charIndex('小计',FMaterialNumber)>0 then 1 else 0 end "
-      ",FStockNumber,FBatchNo \r\n";
-  sql += "Drop Table #TempInventory \r\nDrop Table #ReturnInventory";
-  return sql;
-}
-
-// The same aggregation as one SQLite statement, written by hand: the detail rows of the
-// report (material, stock, batch, property, shelf life) with their sums.
-std::string handStatement(const QString& start, const QString& nextDay) {
-  std::string s = start.toStdString() + " 00:00:00", e = nextDay.toStdString() + " 00:00:00";
-  std::string bills =
-      " FROM ICStockBill v1 JOIN ICStockBillEntry u1 ON u1.FInterID=v1.FInterID"
-      " JOIN t_ICItem i ON i.FItemID=u1.FItemID AND i.FDeleted=0"
-      " WHERE v1.FStatus>0 AND v1.FCancellation=0 AND u1.FQty<>0 AND v1.FDate>='" +
-      s + "' AND v1.FDate<'" + e + "'";
-  return "SELECT t1.FItemID, t1.FNumber, t2.FNumber, m.FBatchNo, t9.FName, m.FKFPeriod, "
-         "m.FKFDate, sum(m.q) AS FBUQty, sum(m.q / t4.FCoefficient) AS FCUUQty FROM ("
-         " SELECT u1.FItemID, u1.FBatchNo, u1.FDCStockID AS s, u1.FQty AS q, u1.FKFPeriod, "
-         "u1.FKFDate, u1.FAuxPropID" +
-         bills +
-         " AND v1.FTranType IN (1,2,10,40,41) AND u1.FDCStockID>0"
-         " UNION ALL SELECT u1.FItemID, u1.FBatchNo, u1.FSCStockID, -u1.FQty, u1.FKFPeriod, "
-         "u1.FKFDate, u1.FAuxPropID" +
-         bills +
-         " AND v1.FTranType IN (24,41) AND u1.FSCStockID>0"
-         " UNION ALL SELECT u1.FItemID, u1.FBatchNo, u1.FDCStockID, -u1.FQty, u1.FKFPeriod, "
-         "u1.FKFDate, u1.FAuxPropID" +
-         bills +
-         " AND v1.FTranType IN (21,29,43) AND u1.FDCStockID>0"
-         " UNION ALL SELECT b.FItemID, b.FBatchNo, b.FStockID, b.FBegQty, b.FKFPeriod, b.FKFDate, "
-         "b.FAuxPropID FROM ICInvBal b JOIN t_ICItem i ON i.FItemID=b.FItemID AND i.FDeleted=0"
-         " WHERE b.FYear=(SELECT min(FYear) FROM ICInvBal) AND b.FPeriod=(SELECT min(FPeriod) "
-         "FROM ICInvBal WHERE FYear=(SELECT min(FYear) FROM ICInvBal))"
-         ") m JOIN t_ICItem t1 ON t1.FItemID=m.FItemID"
-         " LEFT JOIN t_MeasureUnit t4 ON t4.FMeasureUnitID=t1.FStoreUnitID"
-         " LEFT JOIN t_Stock t2 ON t2.FItemID=m.s LEFT JOIN t_AuxItem t9 ON t9.FItemID=m.FAuxPropID"
-         " GROUP BY t1.FItemID, m.s, m.FBatchNo, m.FAuxPropID, m.FKFPeriod, m.FKFDate"
-         " HAVING sum(m.q)<>0 ORDER BY t1.FNumber, t2.FNumber, m.FBatchNo";
-}
 
 double cpuMs() {
   timespec ts;
@@ -178,7 +46,23 @@ long peakKiB() {
   return -1;
 }
 
-double runHand(const QString& path, const std::string& sql, int& rows, double& cpu) {
+// The report batch as the report builder makes it, dated today, expanded by batch, property
+// and stock (with zeroRows, also listing the materials without stock: the largest batch).
+QString stockBatch(const QString& start, bool zeroRows) {
+  const QDate today = QDate::currentDate();
+  auto env = std::make_shared<tsq::FixedQueryEnvironment>();
+  env->startDate = QDate::fromString(start, Qt::ISODate);
+  env->upStockWhenSave = 0;
+  env->today = today;
+  tsq::tvwBuilder builder(nullptr, env);
+  tsq::Dictionary c = tsq::DefaultStockConditions(today);
+  c.SetValue(QStringLiteral("InstantStock"), 0);
+  c.SetValue(QStringLiteral("ShowZeroStock"), zeroRows ? 1 : 0);
+  return builder.GetDetailSql(c, "gc0", "");
+}
+
+// The hand statement (bench/ReportStatements.h): the same rows as the batch, read to the end.
+double runHand(const QString& path, const QString& sql, int& rows, double& cpu) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   tsq::RegisterTsqlDialect(db);
@@ -187,21 +71,19 @@ double runHand(const QString& path, const std::string& sql, int& rows, double& c
   timer.start();
   double cpu0 = cpuMs();
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "hand statement: %s\n", sqlite3_errmsg(db));
     std::exit(1);
   }
   rows = 0;
-  double check = 0;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     ++rows;
-    check += sqlite3_column_double(stmt, 7);
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) sqlite3_column_text(stmt, c);
   }
   sqlite3_finalize(stmt);
   double ms = timer.nsecsElapsed() / 1e6;
   cpu = cpuMs() - cpu0;
   sqlite3_close(db);
-  (void)check;
   return ms;
 }
 
@@ -224,8 +106,6 @@ int main(int argc, char** argv) {
       path = args[i + 1];
     else if (args[i] == "--bill-entries")
       entries = args[i + 1].toInt();
-    else if (args[i] == "--date")
-      date = args[i + 1];
     else if (args[i] == "--runs")
       runs = std::max(1, args[i + 1].toInt());
   }
@@ -248,9 +128,9 @@ int main(int argc, char** argv) {
                            "Where p.FYear=(Select FValue From t_SystemProfile Where "
                            "FCategory='IC' And FKey='StartYear') And p.FPeriod=(Select FValue "
                            "From t_SystemProfile Where FCategory='IC' And FKey='StartPeriod')");
-    if (date.isEmpty())
-      date = scalar(connection, "Select Convert(varchar(10), max(FDate), 23) From ICStockBill");
-    QString nextDay = QDate::fromString(date, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+    // Dated today, as a user runs it: every bill up to tomorrow.
+    date = QDate::currentDate().toString(Qt::ISODate);
+    QString nextDay = QDate::currentDate().addDays(1).toString(Qt::ISODate);
     std::printf("database %s: %s bill entries, start %s, query date %s\n", qPrintable(path),
                 qPrintable(scalar(connection, "Select count(*) From ICStockBillEntry")),
                 qPrintable(start), qPrintable(date));
@@ -263,7 +143,7 @@ int main(int argc, char** argv) {
           nullptr, nullptr, nullptr);
     if (args.contains("--steps")) {
       // Where the batch spends its time, statement by statement.
-      for (const auto& step : raw->Translate(stockBatch(start, nextDay, false))) {
+      for (const auto& step : raw->Translate(stockBatch(start, false))) {
         for (const QString& sql : step.sql) {
           if (args.contains("--plans")) {
             QByteArray plan = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
@@ -289,7 +169,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     // Translation of the largest stock batch (zero rows included), best of 20.
-    QString largest = stockBatch(start, nextDay, true);
+    QString largest = stockBatch(start, true);
     double translateMs = 1e9;
     for (int i = 0; i < 20; ++i) {
       QElapsedTimer t;
@@ -299,7 +179,7 @@ int main(int argc, char** argv) {
     }
 
     // The root stock batch, dated, expanded by batch, property and stock.
-    QString batch = stockBatch(start, nextDay, false);
+    QString batch = stockBatch(start, false);
     double batchMs = 1e18, batchCpu = 1e18;
     int batchRows = 0;
     for (int i = 0; i < runs; ++i) {
@@ -313,7 +193,7 @@ int main(int argc, char** argv) {
     }
     double handMs = 1e18, handCpu = 1e18;
     int handRows = 0;
-    std::string hand = handStatement(start, nextDay);
+    const QString hand = bench::HandDated(start, nextDay);
     for (int i = 0; i < runs; ++i) {
       double cpu = 0;
       handMs = std::min(handMs, runHand(path, hand, handRows, cpu));
@@ -358,10 +238,10 @@ int main(int argc, char** argv) {
         "with subtotals)\n",
         batchMs, batchCpu, batchRows);
     std::printf(
-        "hand-written single SQLite statement:          %.1f ms wall, %.1f ms CPU (%d "
-        "detail rows)\n",
-        handMs, handCpu, handRows);
-    std::printf("ratio batch / hand statement: %.2f wall, %.2f CPU  (target <= 2)\n",
+        "hand-written single SQLite statement:          %.1f ms wall, %.1f ms CPU (%d rows "
+        "with subtotals%s)\n",
+        handMs, handCpu, handRows, handRows == batchRows ? "" : ", NOT THE SAME NUMBER");
+    std::printf("ratio batch / hand statement: %.2f wall, %.2f CPU  (target <= 1.3)\n",
                 batchMs / handMs, batchCpu / handCpu);
     std::printf("translation / execution: %.3f %%  (target < 1 %%)\n",
                 100.0 * translateMs / batchMs);

@@ -65,6 +65,28 @@ TEST_F(TempTableInliningTest, FoldedOrNotTheRowsAreTheTables) {
        "Select count(*) as c, sum(u.q) as q From #T u\nDrop Table #T",
        false,
        {"4|6.3"}},
+      {"two inserts read by a grouping statement fold as one UNION ALL",
+       "Insert Into #T(k,t,q) Select s.k, s.t, s.q From Src s Where s.k<3\n"
+       "Insert Into #T(k,t,q,n) Select s.k+10, s.t, -s.q, s.n From Src s\n"
+       "Select min(u.k) as k, count(*) as c, sum(u.q) as q, max(u.n) as n, max(u.z) as z "
+       "From #T u Group By u.t Order By min(u.k)\nDrop Table #T",
+       true,
+       {"1|4|0|x|7", "13|1|-5|y|7"}},
+      {"a grouped sum and an outer join whose missing rows the WHERE drops prove NOT NULL",
+       "Insert Into #T(k,t,q) Select s.k, s2.t, sum(s2.q) From Src s Left Join Src s2 On "
+       "s2.k=s.k Where s2.k>1 Group By s.k, s2.t\n"
+       "Insert Into #T(k,t,q) Select 9, 'z', 1\n"
+       "Select u.t, sum(u.q) as q From #T u Group By u.t Order By u.t\nDrop Table #T",
+       true,
+       {"AB  |0.2", "cd|5", "z|1"}},
+      {"an update between two inserts keeps the table",
+       "Insert Into #T(k,t,q) Select s.k, s.t, s.q From Src s\n"
+       "Update Src Set q=100 Where k=3\n"
+       "Insert Into #T(k,t,q) Select s.k, s.t, s.q From Src s Where s.k=3\n"
+       "Select u.t, sum(u.q) as q From #T u Group By u.t Order By u.t\nDrop Table #T\n"
+       "Update Src Set q=5 Where k=3",
+       false,
+       {"ab|0.3", "cd|105"}},
       {"a statement between insert and reader keeps the table",
        "Insert Into #T(k,t,q) Select s.k, s.t, s.q From Src s\n"
        "Update Src Set q=100 Where k=3\n"
@@ -112,8 +134,7 @@ TEST_F(TempTableInliningTest, AnInsertThatWouldFailStillFails) {
       "Insert Into #T Select s.n From Src s\nSelect count(*) as c From #T\nDrop Table #T";
   EXPECT_TRUE(createsTempTable(batch));
   EXPECT_THROW(fixture.connection().Execute(batch), DbError);
-  EXPECT_EQ(Rows(fixture.connection().Execute("Select count(*) as c From Src")),
-            QStringList{"3"});
+  EXPECT_EQ(Rows(fixture.connection().Execute("Select count(*) as c From Src")), QStringList{"3"});
 }
 
 }  // namespace

@@ -885,6 +885,38 @@ void sumResult(sqlite3_context* ctx) {
   sqlite3_result_double(ctx, fromFixed(fixedOf(*s)));
 }
 
+// The exact sum in two steps, for a GROUP BY that first groups the rows of one table and then
+// the groups (the dialect layer's eager aggregation): tsql_sum_partial hands on its group's
+// whole running state, tsql_sum_merge adds such states and ends as sum does. The result is
+// the one sum would give over all the rows, to the last digit, because the exact totals are
+// added, never totals already rounded to a double.
+void sumPartialResult(sqlite3_context* ctx) {
+  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  sqlite3_result_blob(ctx, s, sizeof(SumState), SQLITE_TRANSIENT);
+}
+
+void sumMergeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  if (sqlite3_value_type(argv[0]) != SQLITE_BLOB ||
+      sqlite3_value_bytes(argv[0]) != static_cast<int>(sizeof(SumState)))
+    return sqlite3_result_error(ctx, "tsql_sum_merge takes the states of tsql_sum_partial", -1);
+  SumState part;
+  std::memcpy(&part, sqlite3_value_blob(argv[0]), sizeof part);
+  auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+  if (!s) return sqlite3_result_error_nomem(ctx);
+  sqlite3_int64 r;
+  if (part.overflow || __builtin_add_overflow(s->integer, part.integer, &r))
+    s->overflow = true;
+  else
+    s->integer = r;
+  addFixed(*s, fixedOf(part));
+  s->approx += part.approx;
+  s->count += part.count;
+  s->inexact += part.inexact;
+  s->reals += part.reals;
+}
+
 }  // namespace
 
 void RegisterTsqlDialect(sqlite3* db) {
@@ -931,6 +963,10 @@ void RegisterTsqlDialect(sqlite3* db) {
                                s.fn, nullptr, nullptr, nullptr);
   sqlite3_create_window_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                  sumStepForward, sumResult, sumResult, sumInverse, nullptr);
+  sqlite3_create_function_v2(db, "tsql_sum_partial", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             nullptr, sumStepForward, sumPartialResult, nullptr);
+  sqlite3_create_function_v2(db, "tsql_sum_merge", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             nullptr, sumMergeStep, sumResult, nullptr);
 }
 
 }  // namespace tsq

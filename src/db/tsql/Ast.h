@@ -55,6 +55,10 @@ struct Expr {
   std::vector<ExprPtr> args;
   std::shared_ptr<Select> select;
   Token at;
+  // For SUM split into two steps (see EagerAggregation.h): Partial keeps the exact running
+  // total of its group as a value that Merge, one level up, adds up; Whole is a plain SUM.
+  enum class SumStage { Whole, Partial, Merge };
+  SumStage sumStage = SumStage::Whole;
 };
 
 struct SelectItem {
@@ -94,6 +98,8 @@ struct Select {
   Token at;
   // Text outputs carry the TSQL collation (a derived select standing in for a table).
   bool collateTextOutputs = false;
+  // Further selects whose rows follow this one's (UNION ALL); same outputs, no ORDER BY.
+  std::vector<std::shared_ptr<Select>> unionAll;
 };
 
 struct ColumnDef {

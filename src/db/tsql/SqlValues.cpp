@@ -228,3 +228,32 @@ std::optional<double> ParseSqlNumber(QStringView input) {
 }
 
 }  // namespace tsq::tsql
+
+namespace tsq::tsql {
+
+bool SearchableWithoutFolding(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (char32_t c : text.toUcs4()) {
+    // Folding maps cased letters (and a few marks and signs) to cased letters; whatever is
+    // no letter with case and folds to itself can neither change nor be folded into.
+    switch (QChar::category(c)) {
+      case QChar::Letter_Uppercase:
+      case QChar::Letter_Lowercase:
+      case QChar::Letter_Titlecase:
+      case QChar::Letter_Modifier:
+      case QChar::Mark_NonSpacing:
+      case QChar::Mark_SpacingCombining:
+      case QChar::Mark_Enclosing:
+      case QChar::Other_Surrogate:
+      case QChar::Other_NotAssigned:
+        return false;
+      default:
+        break;
+    }
+    if (QChar::toCaseFolded(c) != c || QChar::toUpper(c) != c || QChar::toLower(c) != c)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace tsq::tsql

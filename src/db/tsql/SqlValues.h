@@ -39,3 +39,12 @@ std::optional<qint64> ParseSqlInt(QStringView text);
 std::optional<double> ParseSqlNumber(QStringView text);
 
 }  // namespace tsq::tsql
+
+namespace tsq::tsql {
+
+// Whether a text is found at the same places in a text whether or not both are case-folded
+// first: it is not empty and has no cased letter, nor any character that folding changes or
+// that another character folds to.
+bool SearchableWithoutFolding(const QString& text);
+
+}  // namespace tsq::tsql

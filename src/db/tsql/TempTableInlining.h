@@ -18,8 +18,12 @@ namespace tsq::tsql {
 // SQLite then plans the reading statement over the original tables (their indexes, their
 // order) instead of writing every row to a temporary table and sorting it again.
 //
+// A table filled by several consecutive INSERT ... SELECTs whose reader groups its rows is
+// folded the same way, the inserts' selects joined by UNION ALL: the rows stream straight
+// into the grouping instead of being written to the table first.
+//
 // The fold is made only where the result cannot differ: the table is created, filled by
-// exactly one INSERT ... SELECT, read by exactly one FROM entry of the very next statement
+// INSERT ... SELECTs only, read by exactly one FROM entry of the very next statement
 // and dropped afterwards, with no other reference anywhere in the batch; every column the
 // insert leaves out has a default or may be NULL; and every NOT NULL column receives a
 // value that cannot be NULL (so the insert could not have failed). The derived select

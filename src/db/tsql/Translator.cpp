@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "db/DbError.h"
+#include "db/tsql/EagerAggregation.h"
 #include "db/tsql/SqlValues.h"
 #include "db/tsql/TempTableInlining.h"
+#include "db/tsql/ZeroRowHaving.h"
 
 namespace tsq::tsql {
 
@@ -109,6 +111,8 @@ class Translator {
   std::vector<SqliteStep> run() {
     std::vector<Statement> statements = ParseBatch(batch_);
     InlineSingleUseTempTables(statements, schema_);
+    FoldZeroRowDeletes(statements);
+    AggregateEagerly(statements, schema_);
     std::vector<SqliteStep> steps;
     steps.reserve(statements.size());
     for (Statement& s : statements) {
@@ -559,6 +563,8 @@ class Translator {
     if (select.where) sql += QStringLiteral(" WHERE ") + emitExpr(*select.where, scope).sql;
     if (!select.groupBy.empty()) sql += QStringLiteral(" GROUP BY ") + groupBy(select, scope);
     if (select.having) sql += QStringLiteral(" HAVING ") + emitExpr(*select.having, scope).sql;
+    for (auto& part : select.unionAll)
+      sql += QStringLiteral(" UNION ALL ") + emitSelect(*part, parent, nullptr, targetTypes, false);
     if (!select.orderBy.empty()) {
       QStringList terms;
       for (auto& o : select.orderBy) {
@@ -1188,6 +1194,14 @@ class Translator {
     if (f == QLatin1String("charindex")) {
       arity(e, 2, 3);
       o.type = SqlType::Int;
+      // A sought text without cased letters is found at the same place with or without
+      // case folding, so SQLite's own search does (no folding of every searched text).
+      if (e.args.size() == 2 && e.args[0]->kind == Expr::Kind::String &&
+          SearchableWithoutFolding(e.args[0]->text)) {
+        auto a = args();
+        o.sql = QStringLiteral("instr(%1, %2)").arg(a[1].sql, a[0].sql);
+        return o;
+      }
       o.sql = QStringLiteral("tsql_charindex(%1)").arg(join(args()));
       return o;
     }
@@ -1313,7 +1327,11 @@ class Translator {
                               .arg(f, a[0].type == SqlType::Text ? "text" : "datetime"));
       o.type = a[0].type == SqlType::Int ? SqlType::Int : SqlType::Number;
       // sum is the connection's exact decimal sum (see the dialect registration).
-      if (f == QLatin1String("sum"))
+      if (f == QLatin1String("sum") && e.sumStage == Expr::SumStage::Partial)
+        o.sql = QStringLiteral("tsql_sum_partial(%1)").arg(a[0].sql);
+      else if (f == QLatin1String("sum") && e.sumStage == Expr::SumStage::Merge)
+        o.sql = QStringLiteral("tsql_sum_merge(%1)").arg(a[0].sql);
+      else if (f == QLatin1String("sum"))
         o.sql = QStringLiteral("sum(%1%2)").arg(distinct, a[0].sql);
       else if (o.type == SqlType::Int)
         o.sql = QStringLiteral("CAST(avg(%1%2) AS INTEGER)").arg(distinct, a[0].sql);
