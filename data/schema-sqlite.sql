@@ -36,7 +36,9 @@ CREATE TABLE t_PeriodDate (
   PRIMARY KEY (FYear, FPeriod)
 );
 
--- Users. FDataVokeType: an odd value means data rights apply to the user, even means exempt.
+-- Users. FDataVokeType: an odd value means data rights apply to the user, even means exempt;
+-- only the picking window reads it. The reports, the tree and the look-ups take the data-rights
+-- switch per kind of record from t_UserDataRight instead (see docs/login.md).
 CREATE TABLE t_User (
   FUserID INTEGER NOT NULL PRIMARY KEY,
   FName varchar(80) COLLATE TSQL NOT NULL,
@@ -138,9 +140,10 @@ CREATE INDEX ix_t_ICItem_Parent ON t_ICItem (FParentID);
 -- Stocks (warehouses). FTypeID: 500 ordinary, 501 awaiting inspection, 502 virtual,
 -- 503 held for others, 20291 rejects, 20293 in transit. FParentID: the stock class (t_Item,
 -- class 5), 0 at the top.
--- FRightUserID: the users who may see the stock under data rights, as the decimal ids with a
--- comma before and after every id, e.g. ',1,12,' for users 1 and 12 ('' for no
--- user), so that a whole-id test CharIndex(',' + id + ',', FRightUserID) > 0 is possible.
+-- FRightUserID: the users who may see the stock under data rights, as the decimal ids
+-- separated by commas: ',1,12,' or '1,12' for users 1 and 12 (both forms are found in the
+-- suite's databases; '' for no user). The queries test whole ids in either form with
+-- CharIndex(',' + id + ',', ',' + FRightUserID + ',') > 0, so 1 never matches 12.
 CREATE TABLE t_Stock (
   FItemID INTEGER NOT NULL PRIMARY KEY,
   FNumber varchar(80) COLLATE TSQL NOT NULL,

@@ -58,7 +58,7 @@ QString LookupRightsCondition(int classId) {
   if (classId == 5) {
     auto info = CreateComponentAs<ItemInfo>(progid::kItemInfo);
     if (info->GetDataRight(GetPropsString(), user, ItemInfo::kStock))
-      parts << QStringLiteral("CharIndex(',%1,',t1.FRightUserID)>0").arg(user);
+      parts << QStringLiteral("CharIndex(',%1,',','+t1.FRightUserID+',')>0").arg(user);
   }
   return parts.join(" AND ");
 }

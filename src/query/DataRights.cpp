@@ -29,9 +29,11 @@ bool BuildDataRightCondition(const std::function<bool(int kind)>& rightOn, int u
     const int kind = kindOf(d.Value(QStringLiteral("DataTable")).toString());
     if (kind == 0 || !on[kind]) continue;
     if (!clause.filter.trimmed().isEmpty()) clause.filter += QStringLiteral(" And ");
-    clause.filter += QStringLiteral(" CharIndex(',%1,',").arg(userId) +
+    // The list holds whole ids, written ",1,12," by some installations and "1,12" by others:
+    // framing it with commas finds an id in either form and never inside another id.
+    clause.filter += QStringLiteral(" CharIndex(',%1,',','+").arg(userId) +
                      d.Value(QStringLiteral("DataTableAs")).toString() +
-                     QStringLiteral(".FRightUserID)>0 ");
+                     QStringLiteral(".FRightUserID+',')>0 ");
   }
   return true;
 }

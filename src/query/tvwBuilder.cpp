@@ -305,11 +305,15 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
     }
     // Opening balances carry their production date as text, exactly like the bills do, so that
     // a batch opened by a balance and moved by bills stays one row, and a balance without a
-    // date gives '' instead of failing the NOT NULL column.
+    // date gives '' instead of failing the NOT NULL column. A material without shelf life has
+    // no production date, even where a balance row still holds one (written before shelf life
+    // was switched off, or by an import): its batch must not split into a dated and an undated
+    // row.
     sql.add(JoinSqlLines(
         {QStringLiteral("Insert Into #TempInventory Select  u1.FItemID,u1.FBatchNo,u1.FStockID,"
                         "sum(u1.FBegQty),"),
-         QStringLiteral(" u1.FKFPeriod,ISNULL(u1.FKFDate,''),"),
+         QStringLiteral(" u1.FKFPeriod,case isnull(t1.FISKFPeriod,0) when 0 then '' else "
+                        "ISNULL(u1.FKFDate,'') end,"),
          QStringLiteral(" u1.FAuxPropID,0 From ICInvBal u1"),
          QStringLiteral(" left join t_Stock t2 on u1.FStockID=t2.FItemID")}));
     sql.add(insertFilter);

@@ -416,15 +416,16 @@ TEST(DataRights, ClauseByKindsSwitchedOn) {
   const std::vector<Case> cases = {
       {"nothing on", {}, {{"t_Stock", "t2"}}, ""},
       {"customers only: stock reports unrestricted", {1}, {{"t_Stock", "t2"}}, ""},
-      {"stocks on", {4}, {{"t_Stock", "t2"}}, " CharIndex(',12,',t2.FRightUserID)>0 "},
+      {"stocks on", {4}, {{"t_Stock", "t2"}}, " CharIndex(',12,',','+t2.FRightUserID+',')>0 "},
       {"table names compare without case",
        {4},
        {{"T_STOCK", "s"}},
-       " CharIndex(',12,',s.FRightUserID)>0 "},
+       " CharIndex(',12,',','+s.FRightUserID+',')>0 "},
       {"two kinds, in descriptor order",
        {2, 4},
        {{"t_Stock", "t2"}, {"t_Supplier", "t8"}, {"t_Organization", "t7"}},
-       " CharIndex(',12,',t2.FRightUserID)>0  And  CharIndex(',12,',t8.FRightUserID)>0 "},
+       " CharIndex(',12,',','+t2.FRightUserID+',')>0  And  "
+       "CharIndex(',12,',','+t8.FRightUserID+',')>0 "},
   };
   for (const auto& k : cases) {
     QList<Dictionary> tables;
@@ -449,11 +450,11 @@ TEST(DataRights, ReachOnlyTheStockBillAndBalanceInserts) {
   env->stockRights = true;
   tvwBuilder b(nullptr, env);
   const QString stock = b.GetDetailSql(Conditions({}), "gc0", "");
-  EXPECT_EQ(stock.count(" and  CharIndex(',1,',t2.FRightUserID)>0 \r\n"), 4);
+  EXPECT_EQ(stock.count(" and  CharIndex(',1,',','+t2.FRightUserID+',')>0 \r\n"), 4);
   const QString instant = b.GetDetailSql(Conditions({}, true), "gc0", "");
   EXPECT_EQ(instant.count("CharIndex(',1,'"), 1);
   const QString avail = b.GetAvailSql(Conditions({}), "gc0", "", "");
-  EXPECT_EQ(avail.count(" and  CharIndex(',1,',t2.FRightUserID)>0 \r\n"), 4);
+  EXPECT_EQ(avail.count(" and  CharIndex(',1,',','+t2.FRightUserID+',')>0 \r\n"), 4);
 }
 
 TEST(TreeQueries, TextByMode) {
@@ -476,11 +477,11 @@ TEST(TreeQueries, TextByMode) {
       b.TreeClassSql(Conditions({})),
       "SELECT t1.FItemID,t1.FName,t1.FNumber,t1.FParentID,t1.FLevel,t1.FDetail FROM t_Item t1 \r\n"
       " where 1=1 \r\n and t1.FDeleted=0 And t1.FItemClassID=5 AND t1.FDetail=0  and  "
-      "CharIndex(',1,',t1.FRightUserID)>0  Order By t1.FLevel,t1.FNumber");
+      "CharIndex(',1,',','+t1.FRightUserID+',')>0  Order By t1.FLevel,t1.FNumber");
   EXPECT_EQ(
       b.TreeStockSql(Conditions({{"BStock", "0'1"}, {"EStock", "09"}})),
       " SELECT FLevel=1,t1.FItemID,t1.FName,t1.FTypeID,t1.FNumber,t1.FParentID FROM t_Stock t1 "
-      " where 1=1  and  CharIndex(',1,',t1.FRightUserID)>0 \r\n And t1.FNumber>= '0''1'  "
+      " where 1=1  and  CharIndex(',1,',','+t1.FRightUserID+',')>0 \r\n And t1.FNumber>= '0''1'  "
       "And t1.FNumber<= '09'  Order By t1.FLevel,t1.FNumber");
 }
 

@@ -8,8 +8,10 @@
 #include <map>
 #include <memory>
 
+#include "AwkwardData.h"
 #include "StockOracle.h"
 #include "common/DemoDatabase.h"
+#include "common/TestSupport.h"
 #include "db/AppConnection.h"
 #include "query/ConditionSet.h"
 #include "query/tvwBuilder.h"
@@ -34,12 +36,16 @@ struct Case {
 class ReportOracle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    tables_ = new oracle::Tables(oracle::Load(test::DemoDatabasePath()));
-    connection_ = new AppConnectionPtr(AppConnection::OpenSqlite(test::DemoDatabasePath()));
+    scratch_ = new test::ScratchDir;
+    const QString path = test::CopyDemoDatabase(scratch_->path(QStringLiteral("oracle.db")));
+    test::MakeAwkward(path);
+    tables_ = new oracle::Tables(oracle::Load(path));
+    connection_ = new AppConnectionPtr(AppConnection::OpenSqlite(path));
   }
   static void TearDownTestSuite() {
     delete tables_;
     delete connection_;
+    delete scratch_;
   }
 
   static const oracle::Tables& tables() { return *tables_; }
@@ -61,10 +67,12 @@ class ReportOracle : public ::testing::Test {
 
   static oracle::Tables* tables_;
   static AppConnectionPtr* connection_;
+  static test::ScratchDir* scratch_;
 };
 
 oracle::Tables* ReportOracle::tables_ = nullptr;
 AppConnectionPtr* ReportOracle::connection_ = nullptr;
+test::ScratchDir* ReportOracle::scratch_ = nullptr;
 
 QString text(const Recordset& rs, int row, const char* field) {
   const int i = rs.FieldIndex(QString::fromLatin1(field));
@@ -77,7 +85,8 @@ double number(const Recordset& rs, int row, const char* field) {
   EXPECT_GE(i, 0) << field;
   return i < 0 ? NAN : rs.ValueAt(row, i).toDouble();
 }
-bool near(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(b)); }
+// Tight enough that a stock-unit figure missing a term of a few millionths is caught.
+bool near(double a, double b) { return std::fabs(a - b) <= 1e-12 + 1e-10 * std::fabs(b); }
 
 // Text order as the database's collation sorts: case and trailing blanks ignored.
 int compareCells(const QVariant& a, const QVariant& b) {

@@ -126,7 +126,7 @@ TEST(PinnedBatch, DatedStockWithFiltersAllExpansionsRightsZeroRowsAndSubtotals) 
       " And u1.FBatchNo<='B9' ",
       " And t2.FTypeID<>502 ",
   };
-  const Lines rights = {" and  CharIndex(',2,',t2.FRightUserID)>0 "};
+  const Lines rights = {" and  CharIndex(',2,',','+t2.FRightUserID+',')>0 "};
   const Lines billSecond = {
       " u1.FKFPeriod,ISNULL(Convert(varchar(10),u1.FKFDate,120),''),u1.FAuxPropID,0 From "
       "ICStockBill v1",
@@ -164,7 +164,9 @@ TEST(PinnedBatch, DatedStockWithFiltersAllExpansionsRightsZeroRowsAndSubtotals) 
       {" And v1.FTranType IN (21,29,43)  And v1.FStatus>0 ", " And u1.FDCStockID>0 "},
       dates,
       {"Insert Into #TempInventory Select  u1.FItemID,u1.FBatchNo,u1.FStockID,sum(u1.FBegQty),",
-       " u1.FKFPeriod,ISNULL(u1.FKFDate,''),", " u1.FAuxPropID,0 From ICInvBal u1",
+       " u1.FKFPeriod,case isnull(t1.FISKFPeriod,0) when 0 then '' else ISNULL(u1.FKFDate,'') "
+       "end,",
+       " u1.FAuxPropID,0 From ICInvBal u1",
        " left join t_Stock t2 on u1.FStockID=t2.FItemID left join t_ICItem t1 on u1.FItemID = "
        "t1.FItemID"},
       joins,
@@ -284,7 +286,9 @@ TEST(PinnedBatch, DatedStockUnderMaterialClassWithUserOrder) {
       {" And v1.FTranType IN (21,29,43) ", " And u1.FDCStockID>0 "},
       dates,
       {"Insert Into #TempInventory Select  u1.FItemID,u1.FBatchNo,u1.FStockID,sum(u1.FBegQty),",
-       " u1.FKFPeriod,ISNULL(u1.FKFDate,''),", " u1.FAuxPropID,0 From ICInvBal u1",
+       " u1.FKFPeriod,case isnull(t1.FISKFPeriod,0) when 0 then '' else ISNULL(u1.FKFDate,'') "
+       "end,",
+       " u1.FAuxPropID,0 From ICInvBal u1",
        " left join t_Stock t2 on u1.FStockID=t2.FItemID left join t_ICItem t1 on u1.FItemID = "
        "t1.FItemID"},
       joins,

@@ -85,9 +85,10 @@ bool availMaterialPasses(const Material* m, const Dictionary& c) {
   return false;
 }
 
+// A rights list names whole ids, with or without outer commas (",1,12," or "1,12").
 bool rightsPass(const Stock* s, const Viewer& v) {
   if (!v.stockRights) return true;
-  return s && s->rights.contains(QStringLiteral(",%1,").arg(v.userId));
+  return s && s->rights.split(QLatin1Char(',')).contains(QString::number(v.userId));
 }
 
 bool stockPasses(const Stock* s, const Dictionary& c) {
@@ -192,7 +193,8 @@ Tables Load(const QString& path) {
   RegisterTsqlDialect(db);
   Tables t;
   each(db,
-       "SELECT i.FItemID,i.FNumber,i.FName,i.FModel,i.FDeleted,u.FCoefficient FROM t_ICItem i "
+       "SELECT i.FItemID,i.FNumber,i.FName,i.FModel,i.FDeleted,u.FCoefficient,i.FISKFPeriod "
+       "FROM t_ICItem i "
        "LEFT JOIN t_MeasureUnit u ON u.FMeasureUnitID=i.FStoreUnitID",
        [&](sqlite3_stmt* s) {
          Material m;
@@ -202,6 +204,7 @@ Tables Load(const QString& path) {
          m.model = colText(s, 3);
          m.deleted = colInt(s, 4) != 0;
          m.coefficient = ToDouble(ParseQty(colText(s, 5)));
+         m.shelfLife = !colNull(s, 6) && colInt(s, 6) != 0;
          t.materials[m.id] = m;
        });
   each(db, "SELECT FItemID,FNumber,FName,FTypeID,FRightUserID,FParentID,FLevel FROM t_Stock",
@@ -357,9 +360,13 @@ std::vector<Row> StockReport(const Tables& t, const Dictionary& c, const QString
       if (type == 24 || type == 41) add(e.scStock, -e.qty);
       if (type == 21 || type == 29 || type == 43) add(e.dcStock, -e.qty);
     }
+    // A material without shelf life has no production date, whatever its balance row holds.
     for (const Lot* l : openingBalances(t))
-      if (passes(l->item, l->stock, l->batch))
-        moves.push_back({l->item, l->stock, l->aux, l->kfPeriod, l->batch, l->kfDate, l->qty});
+      if (passes(l->item, l->stock, l->batch)) {
+        const Material* m = material(t, l->item);
+        const QString kfDate = m && m->shelfLife ? l->kfDate : QString();
+        moves.push_back({l->item, l->stock, l->aux, l->kfPeriod, l->batch, kfDate, l->qty});
+      }
   }
   const bool byBatch = flag(c, "ExpandByBatchNo") == 1;
   const bool byAux = flag(c, "ExpandByAuxProp") == 1;

@@ -25,6 +25,7 @@ struct Material {
   QString number, name, model;
   bool deleted = false;
   double coefficient = 1;  // of the stock unit
+  bool shelfLife = false;  // FISKFPeriod: production dates count only then
 };
 struct Stock {
   int id = 0;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "AwkwardData.h"
 #include "StockOracle.h"
 #include "common/DemoDatabase.h"
+#include "common/TestSupport.h"
 #include "query/tvwBuilder.h"
 
 namespace tsq {
@@ -56,8 +58,9 @@ std::vector<Node> Expected(const oracle::Tables& t, const TreeCase& k) {
   auto parentKey = [](int p) {
     return p == 0 ? QStringLiteral("gc0") : QStringLiteral("gi%1").arg(p);
   };
+  // Whole ids, in lists with or without outer commas.
   auto granted = [&](const QString& list) {
-    return !k.rights || list.contains(QStringLiteral(",%1,").arg(k.user));
+    return !k.rights || list.split(QLatin1Char(',')).contains(QString::number(k.user));
   };
   std::vector<const oracle::Item*> classes;
   for (const auto& [id, i] : t.items) {
@@ -96,9 +99,18 @@ std::vector<Node> Expected(const oracle::Tables& t, const TreeCase& k) {
   return out;
 }
 
-TEST(ClassificationTree, NodesMatchTheTablesForUserAndConditions) {
-  const oracle::Tables t = oracle::Load(test::DemoDatabasePath());
-  auto connection = AppConnection::OpenSqlite(test::DemoDatabasePath());
+class ClassificationTree : public ::testing::TestWithParam<bool> {};
+
+// On the demo as it is, and on a copy whose rights lists are written without outer commas.
+TEST_P(ClassificationTree, NodesMatchTheTablesForUserAndConditions) {
+  test::ScratchDir scratch;
+  QString path = test::DemoDatabasePath();
+  if (GetParam()) {
+    path = test::CopyDemoDatabase(scratch.path(QStringLiteral("awkward.db")));
+    test::MakeAwkward(path);
+  }
+  const oracle::Tables t = oracle::Load(path);
+  auto connection = AppConnection::OpenSqlite(path);
   const std::vector<TreeCase> cases = {
       {"material classes", true, 1, false, 0, 0, "", ""},
       {"material classes with forbidden ones", true, 1, false, 0, 1, "", ""},
@@ -133,6 +145,11 @@ TEST(ClassificationTree, NodesMatchTheTablesForUserAndConditions) {
   }
   StockTypeFilter() = 3;
 }
+
+INSTANTIATE_TEST_SUITE_P(RightsLists, ClassificationTree, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? std::string("PlainLists") : std::string("Demo");
+                         });
 
 }  // namespace
 }  // namespace tsq

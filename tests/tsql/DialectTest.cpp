@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 
 #include "TsqlFixture.h"
 #include "db/DbError.h"
@@ -204,6 +208,48 @@ struct BadCase {
   const char* batch;
   const char* message;  // a part of the error text
 };
+
+// Terms below 1e-4 with a long expansion are written in scientific form when the exact sum
+// converts them; each such term must count whatever was converted before it, so every order of
+// rows and of sums gives the same totals.
+TEST_F(DialectTest, ExactSumKeepsTinyTermsInEveryOrder) {
+  const char* columns[] = {"S", "G", "H"};
+  const std::vector<std::array<const char*, 3>> rows = {
+      {"0.5", "0.000014285714285714285", "0.0000055555555555555556"},
+      {"-0.00012857142857142858", "0.000014285714285714285", "0.0000014285714285714286"},
+      {"0.000001", "-0.0000071428571428571428", "123.456"},
+  };
+  std::array<long double, 3> exact{};
+  for (const auto& r : rows)
+    for (int c = 0; c < 3; ++c) exact[c] += std::strtold(r[c], nullptr);
+
+  std::array<int, 3> rowOrder{0, 1, 2};
+  do {
+    std::array<int, 3> colOrder{0, 1, 2};
+    do {
+      QString batch = QStringLiteral(
+          "Set Nocount on\nCreate Table #T([S] [float] NOT NULL, [G] [float] NOT NULL, "
+          "[H] [float] NOT NULL)\n");
+      for (int r : rowOrder)
+        batch += QStringLiteral("Insert Into #T Select %1, %2, %3\n")
+                     .arg(rows[r][0], rows[r][1], rows[r][2]);
+      QStringList sums;
+      for (int c : colOrder) sums << QStringLiteral("Sum(%1) as s%1").arg(columns[c]);
+      batch += QStringLiteral("Select ") + sums.join(QStringLiteral(", ")) +
+               QStringLiteral(" From #T\nDrop Table #T");
+      SCOPED_TRACE(batch.toStdString());
+      RecordsetPtr rs = fixture.connection().Execute(batch);
+      ASSERT_TRUE(rs);
+      ASSERT_EQ(rs->RecordCount(), 1);
+      for (int i = 0; i < 3; ++i) {
+        const int c = colOrder[i];
+        const double got = rs->ValueAt(0, i).toDouble();
+        const double want = static_cast<double>(exact[c]);
+        EXPECT_NEAR(got, want, 1e-15 + std::fabs(want) * 1e-12) << columns[c];
+      }
+    } while (std::next_permutation(colOrder.begin(), colOrder.end()));
+  } while (std::next_permutation(rowOrder.begin(), rowOrder.end()));
+}
 
 TEST_F(DialectTest, BadBatchesFailClearlyAndLeaveTheConnectionUsable) {
   const std::vector<BadCase> cases = {
