@@ -91,7 +91,7 @@ TEST_F(SqlServer, ReportBatchesAnswerAsOnTheEmbeddedDatabase) {
   const Case cases[] = {
       {"stock, instant", 1, {}},
       {"stock, by stock and batch", 1, {{"ExpandByStock", 1}, {"ExpandByBatchNo", 1}}},
-      {"stock, dated", 1, {{"InstantQuery", 0}, {"Date", QDate(2024, 3, 31)}}},
+      {"stock, dated", 1, {{"InstantStock", 0}, {"Date", QDate(2024, 3, 31)}}},
       {"available stock", 2, {}},
   };
   auto env = std::make_shared<FixedQueryEnvironment>();

@@ -201,7 +201,9 @@ OdbcBackend::OdbcBackend(const QString& connectionString) : h_(std::make_unique<
   SQLRETURN rc = SQLDriverConnectW(h_->dbc, nullptr, const_cast<SQLWCHAR*>(wide(text)), SQL_NTS,
                                    nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc))
-    fail(SQL_HANDLE_DBC, h_->dbc, QStringLiteral("cannot connect to %1").arg(name_), QString());
+    fail(SQL_HANDLE_DBC, h_->dbc,
+         QStringLiteral("cannot connect to %1").arg(name_.endsWith(';') ? name_.chopped(1) : name_),
+         QString());
   h_->connected = true;
 
   SQLWCHAR buffer[256] = {};
