@@ -380,7 +380,9 @@ class Translator {
       fromText = parts.join(QString());
     }
     QStringList sets;
-    for (auto& [column, value] : s.assignments) {
+    for (auto& [columnName, value] : s.assignments) {
+      // A named copy: clang before 16 cannot capture a structured binding in a lambda.
+      const QString& column = columnName;
       auto it = std::find_if(targetCols.begin(), targetCols.end(), [&](const ColumnInfo& c) {
         return c.name.compare(column, Qt::CaseInsensitive) == 0;
       });
