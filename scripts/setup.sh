@@ -6,10 +6,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxlsxwriter-dev
+  libxlsxwriter-dev python3-openpyxl
   unixodbc-dev odbcinst tdsodbc libsqliteodbc
   clang libclang-rt-14-dev
   fonts-noto-cjk
+  poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

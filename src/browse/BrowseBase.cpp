@@ -18,9 +18,17 @@
 
 #include "base/Format.h"
 #include "base/Variant.h"
+#include "browse/ColumnFit.h"
+#include "browse/ExportSequence.h"
+#include "browse/GridPrintSource.h"
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
+#include "browse/PrintCommands.h"
+#include "browse/PrintTexts.h"
+#include "browse/SearchCommands.h"
+#include "browse/StockRecalculation.h"
 #include "browse/TreeWidgetSink.h"
+#include "browse/ViewDialogs.h"
 #include "detail/BaseDetail.h"
 #include "entry/LoginContext.h"
 #include "entry/OpLog.h"
@@ -33,6 +41,7 @@
 #include "suite/SettingsStore.h"
 #include "suite/prompt/PromptService.h"
 #include "suite/prompt/WindowRunner.h"
+#include "tools/frmFind.h"
 
 namespace tsq {
 
@@ -49,11 +58,6 @@ FilterDialogRunner& FilterRunner() {
   static FilterDialogRunner runner;
   return runner;
 }
-
-// Tools whose work is built elsewhere and not wired into this window yet: present, disabled.
-const QStringList kUnbuiltTools{"iExport", "Print",        "printset",    "PrintView",
-                                "Find",    "Sort",         "FilterInAll", "UpdateStock",
-                                "Decimal", "mnuSumDecSet", "iHideCol",    "mnuFont"};
 
 QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -156,6 +160,9 @@ void BrowseBase::BuildUi() {
   connect(timer1_, &QTimer::timeout, this, [this] { close(); });
 
   sink_ = std::make_unique<TreeWidgetSink>(*tvwBase_);
+  printSource_ = std::make_unique<LedgerGridPrintSource>(*ldgBase_);
+  print_ = std::make_unique<PrintCommands>(
+      *printSource_, this, [this](PrintSettings& settings) { SetPrintTexts(settings); });
   connect(tvwBase_, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* node, int) { NodeClick(node); });
   connect(ldgBase_, &LedgerGrid::SelChanged, this, [this](int line) { ShowSelectionInfo(line); });
@@ -165,8 +172,19 @@ void BrowseBase::BuildUi() {
   connect(ldgBase_, &LedgerGrid::RowDoubleClicked, this, [this](int) {
     if (returnData_) Return();
   });
-  // Header double click sorts by the column once sorting is built into this window; until
-  // then it does nothing.
+  SearchCommands::Hooks hooks;
+  hooks.queryOrders = [this] { return QueryOrdersRows(); };
+  hooks.querySort = [this] { return sortText_; };
+  hooks.rerun = [this](const QString& sortText) { return RerunWithSort(sortText); };
+  hooks.rowsChanged = [this] { UpdateCurrentTitle(); };
+  search_ = std::make_unique<SearchCommands>(*detail_, *ldgBase_, std::move(hooks));
+  connect(ldgBase_, &LedgerGrid::HeaderDoubleClicked, this, [this](int col) {
+    try {
+      search_->HeaderSort(col);
+    } catch (const std::exception& e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  });
   resize(960, 600);
 }
 
@@ -265,9 +283,6 @@ void BrowseBase::BuildCommands() {
   AddMenuEntry(help, "mnuHelpSearchForHelpOn", Txt("搜索帮助主题(&S)..."), QString())
       ->setVisible(false);
 
-  for (const QString& key : kUnbuiltTools) tools_[key]->setEnabled(false);
-  for (auto& [name, entry] : menuEntries_)
-    if (kUnbuiltTools.contains(entry->property("toolKey").toString())) entry->setEnabled(false);
   const bool filterWired = static_cast<bool>(FilterRunner());
   tools_["Filter"]->setEnabled(filterWired);
   menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
@@ -312,7 +327,16 @@ void BrowseBase::Load() {
   const bool filterWired = static_cast<bool>(FilterRunner());
   tools_["Filter"]->setEnabled(filterWired);
   menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
-  // 2-3. The search dialog and its field table come with searching; its tools stay disabled.
+  // 2-3. The search dialog and this window's own table of searchable fields.
+  frmF_ = new frmFind(this);
+  connect(frmF_, &frmFind::FindNow, this,
+          [this](int fuzzy, int caseSensitive, const QString& text) {
+            frmF_FindNow(fuzzy, caseSensitive, text);
+          });
+  connect(frmF_, &frmFind::SortNow, this, [this](const QString& text) { frmF_SortNow(text); });
+  connect(frmF_, &frmFind::FilterNow, this,
+          [this](int caseSensitive) { frmF_FilterNow(caseSensitive); });
+  search_->ResetTable(queryType_);
   // 4. Font, provider, builder, view settings.
   AppConnectionPtr connection = Connection();
   detail_->SetConnection(connection);
@@ -380,8 +404,8 @@ void BrowseBase::ReadViewSettings() {
   const bool hideZero = ReadBool(get("UnShowZero", 1), true);
   SetToggle(QStringLiteral("mnuHideZero"), hideZero);
   detail_->SetHideZero(hideZero);
-  detail_->SetQtyDecimal(ToIntegerOr(get("QtyDecimal", -1), -1));
-  detail_->SetPriceDecimal(ToIntegerOr(get("PriceDecimal", -1), -1));
+  detail_->SetQtyDecimal(PrecisionSetting(get("QtyDecimal", -1)));
+  detail_->SetPriceDecimal(PrecisionSetting(get("PriceDecimal", -1)));
   gridFont_ = QFont(viewBy_.FontName);
   gridFont_.setPointSizeF(viewBy_.FontSize);
   gridFont_.setBold(viewBy_.FontBold);
@@ -425,11 +449,16 @@ void BrowseBase::SaveColumnWidths() {
 void BrowseBase::RestoreColumnWidths() {
   const QString suffix = WidthSuffix();
   for (int col = 1; col <= ldgBase_->Cols(); ++col) {
-    int twips = 1200;
+    // A column the user never sized fits its heading and the first lines (the totals line
+    // included), so nothing is cut on first open; a stored width wins.
+    QVariant stored;
     try {
-      twips = ToLongOr(Settings().GetSetting(kApp, QString::number(col) + suffix, 1200), 1200);
+      stored = Settings().GetSetting(kApp, QString::number(col) + suffix, QVariant());
     } catch (const std::exception&) {
     }
+    const int twips = IsEmptyOrNull(stored) || !stored.isValid()
+                          ? FittingColumnTwips(*ldgBase_, col)
+                          : ToLongOr(stored, 1200);
     // A hidden column reads as width 0 when it was saved; it keeps a usable width for when
     // the user shows it again.
     ldgBase_->SetColWidth(col, twips > 0 ? twips : 1200);
@@ -520,11 +549,44 @@ void BrowseBase::BarList_Click(const QString& key) {
       ResetColumnWidths();
     } else if (key == QLatin1String("mnuHelpContent")) {
       ShowHelp();
+    } else if (key == QLatin1String("Find")) {
+      OpenFind(frmFind::kSearch);
+    } else if (key == QLatin1String("Sort")) {
+      OpenFind(frmFind::kSort);
+    } else if (key == QLatin1String("FilterInAll")) {
+      OpenFind(frmFind::kFind);
+    } else if (key == QLatin1String("mnuFont")) {
+      ChooseGridFont();
+    } else if (key == QLatin1String("iHideCol")) {
+      RunColumnDialog(*ldgBase_, *detail_, this);
+    } else if (key == QLatin1String("Decimal") || key == QLatin1String("mnuSumDecSet")) {
+      RunPrecisionDialog(*ldgBase_, *detail_, this);
+    } else if (key == QLatin1String("UpdateStock")) {
+      StockRecalculation(
+          Connection(), *detail_, [this](const QString& text) { status_->setText(text); },
+          [this] { Refresh(); })
+          .Run();
+    } else if (key == QLatin1String("iExport")) {
+      ExportFromGrid(*ldgBase_, queryType_, status_);
+    } else if (key == QLatin1String("Print")) {
+      print_->Print();
+    } else if (key == QLatin1String("PrintView")) {
+      print_->Preview(firstPreviewPending_);
+    } else if (key == QLatin1String("printset")) {
+      print_->PageSetup();
     }
-    // Every other tool is disabled until its work is built into this window.
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   }
+}
+
+void BrowseBase::SetPrintTexts(PrintSettings& settings) const {
+  QTreeWidgetItem* node = tvwBase_->currentItem();
+  QTreeWidgetItem* root = node;
+  while (root && root->parent()) root = root->parent();
+  const QDate today = environment_ ? environment_->Today() : QDate::currentDate();
+  tsq::SetPrintTexts(settings, queryType_, root ? root->text(0) : QString(),
+                     node ? node->text(0) : QString(), today);
 }
 
 void BrowseBase::FilterAgain() {
@@ -549,6 +611,90 @@ void BrowseBase::Refresh() {
     return;
   }
   if (QTreeWidgetItem* node = tvwBase_->currentItem()) NodeClick(node);
+}
+
+void BrowseBase::OpenFind(int actionMode) {
+  // Each command says "当前没有数据" under its own title when there is nothing to act on.
+  if (actionMode == frmFind::kSearch) {
+    // A cleared grid (a node that runs no query) has nothing to search either.
+    RecordsetPtr rs = detail_->Result();
+    if (!rs || rs->RecordCount() == 0 || ldgBase_->Rows() < 2) {
+      ShowPrompt(Txt(QStringLiteral("当前没有数据")), Txt(QStringLiteral("Halden提示:")), kOkOnly,
+                 PromptIcon::Information);
+      return;
+    }
+  } else if (actionMode == frmFind::kSort) {
+    QTreeWidgetItem* node = tvwBase_->currentItem();
+    if (ConditionInt(filter_, QStringLiteral("ShowNextlevelOnly")) != 0 && node &&
+        node->childCount() > 0) {
+      ShowPrompt(Txt(QStringLiteral("当前没有数据")), Txt(QStringLiteral("Halden提示：")), kOkOnly,
+                 PromptIcon::Information);
+      return;
+    }
+  }
+  frmF_->SetActionMode(actionMode);
+  frmF_->SetFieldTable(&search_->Table());
+  frmF_->Load();
+  Windows().RunModal(*frmF_);
+}
+
+void BrowseBase::frmF_FindNow(int fuzzy, int caseSensitive, const QString& /*searchText*/) {
+  if (!detail_->Result()) {
+    frmF_->reject();
+    return;
+  }
+  search_->FindNow(fuzzy, caseSensitive);
+}
+
+void BrowseBase::frmF_SortNow(const QString& sortText) { search_->SortNow(sortText); }
+
+void BrowseBase::frmF_FilterNow(int caseSensitive) {
+  const QString outcome = search_->FilterNow(caseSensitive);
+  frmF_->SetResultText(outcome);
+  status_->setText(outcome);
+}
+
+bool BrowseBase::QueryOrdersRows() const {
+  for (const char* key : {"ExpandByAuxProp", "ExpandByBatchNo", "ExpandByStock"})
+    if (ConditionInt(filter_, QString::fromLatin1(key)) == 1) return true;
+  return false;
+}
+
+bool BrowseBase::RerunWithSort(const QString& sortText) {
+  // The node the user is looking at runs again in the new order; the tree stays as it is.
+  const QString previous = sortText_;
+  sortText_ = sortText;
+  lastQueryOk_ = false;
+  if (QTreeWidgetItem* node = tvwBase_->currentItem())
+    NodeClick(node);
+  else
+    Rebuild();
+  // A query that failed in this order keeps the order it had, so the next query runs.
+  if (!lastQueryOk_) sortText_ = previous;
+  return lastQueryOk_;
+}
+
+void BrowseBase::UpdateCurrentTitle() {
+  QTreeWidgetItem* node = tvwBase_->currentItem();
+  UpdateItemTitle(node ? node->text(0) : QString(), itemTitle_);
+}
+
+void BrowseBase::ChooseGridFont() {
+  PromptRequest request;
+  request.kind = PromptRequest::Kind::Font;
+  request.title = Txt(QStringLiteral("表格字体"));
+  QFont font = gridFont_;
+  if (!Prompts().AskFont(request, font)) return;
+  viewBy_.FontName = font.family();
+  if (font.pointSizeF() > 0) viewBy_.FontSize = static_cast<float>(font.pointSizeF());
+  viewBy_.FontBold = font.bold();
+  viewBy_.FontItalic = font.italic();
+  gridFont_ = QFont(viewBy_.FontName);
+  gridFont_.setPointSizeF(viewBy_.FontSize);
+  gridFont_.setBold(viewBy_.FontBold);
+  gridFont_.setItalic(viewBy_.FontItalic);
+  ldgBase_->SetGridFont(gridFont_);
+  ldgBase_->Redraw();
 }
 
 void BrowseBase::ShowHelp() {
@@ -790,7 +936,8 @@ void BrowseBase::RunNodeQuery(QTreeWidgetItem* node, const QString& key) {
     ShowError(Txt(kErrorPrefix) + QString::fromUtf8(e.what()));
     return;
   }
-  detail_->TakeJournalData(sql);
+  lastQueryOk_ = detail_->TakeJournalData(sql);
+  search_->RowsReloaded();
 }
 
 void BrowseBase::NodeClick(QTreeWidgetItem* node) {
@@ -834,10 +981,12 @@ void BrowseBase::NodeClick(QTreeWidgetItem* node) {
       run = detail_->IsDetail(key.mid(2)) ||
             ConditionInt(filter_, QStringLiteral("ShowNextlevelOnly")) == 0;
     }
-    if (run)
+    if (run) {
       RunNodeQuery(node, key);
-    else
+    } else {
       ldgBase_->SetRows(1);
+      search_->RowsReloaded();
+    }
   } catch (const std::exception& e) {
     ShowError(Txt(kErrorPrefix) + QString::fromUtf8(e.what()));
   }

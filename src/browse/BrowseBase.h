@@ -26,6 +26,11 @@ namespace tsq {
 
 class BaseDetail;
 class LedgerGrid;
+class SearchCommands;
+class frmFind;
+class LedgerGridPrintSource;
+class PrintCommands;
+struct PrintSettings;
 class TreeWidgetSink;
 class tvwBuilder;
 
@@ -78,14 +83,28 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void ShowHelp();
   void ResetColumnWidths();
 
+  // Search, sort and filter: open the dialog in a mode (0 search, 1 sort, 3 find), and the
+  // dialog's requests.
+  void OpenFind(int actionMode);
+  void frmF_FindNow(int fuzzy, int caseSensitive, const QString& searchText);
+  void frmF_SortNow(const QString& sortText);
+  void frmF_FilterNow(int caseSensitive);
+  // The grid font through the font chooser.
+  void ChooseGridFont();
+
   // Node click handling for a tree node.
   void NodeClick(QTreeWidgetItem* node);
   // Rebuilds the tree from the condition set and runs its first node.
   void Rebuild();
 
   BaseDetail& Detail() const { return *detail_; }
+  SearchCommands& Search() const { return *search_; }
+  frmFind* FindDialog() const { return frmF_; }
   LedgerGrid& Grid() const { return *ldgBase_; }
   QTreeWidget& Tree() const { return *tvwBase_; }
+  // Print, preview, page setup and PDF of the grid.
+  PrintCommands& Printing() const { return *print_; }
+  bool FirstPreviewPending() const { return firstPreviewPending_; }
   QAction* Tool(const QString& key) const;
   QAction* MenuEntry(const QString& name) const;
   QString SortText() const { return sortText_; }
@@ -135,8 +154,12 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   void RestoreColumnWidths();
   QString WidthSuffix() const;
   void FilterAgain();
+  void SetPrintTexts(PrintSettings& settings) const;
   void LoadMaterialChildren(QTreeWidgetItem* node);
   void RunNodeQuery(QTreeWidgetItem* node, const QString& key);
+  bool RerunWithSort(const QString& sortText);
+  bool QueryOrdersRows() const;
+  void UpdateCurrentTitle();
   void ShowSelectionInfo(int line);
   void ShowError(const QString& message);
   void UpdateItemTitle(const QString& nodeText, const QString& itemTitle);
@@ -181,6 +204,11 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
   std::unique_ptr<BaseDetail> detail_;
   std::unique_ptr<tvwBuilder> builder_;
   std::unique_ptr<TreeWidgetSink> sink_;
+  std::unique_ptr<SearchCommands> search_;
+  frmFind* frmF_ = nullptr;
+  bool lastQueryOk_ = false;
+  std::unique_ptr<LedgerGridPrintSource> printSource_;
+  std::unique_ptr<PrintCommands> print_;
 
   QToolBar* bandTool_ = nullptr;
   QTreeWidget* tvwBase_ = nullptr;

@@ -19,8 +19,9 @@ constexpr int kDefaultColTwips = 1200;
 // that may draw Chinese with Japanese glyph shapes or set digits too wide for a column.
 void RegisterSongSubstitutes() {
   static const bool done = [] {
-    const QStringList song{"SimSun", "NSimSun", "Noto Serif CJK SC", "Source Han Serif SC",
-                           "AR PL UMing CN", "Noto Sans CJK SC"};
+    const QStringList song{
+        "SimSun",         "NSimSun",         "Noto Serif CJK SC", "Source Han Serif SC",
+        "AR PL UMing CN", "Noto Sans CJK SC"};
     QFont::insertSubstitutions(QStringLiteral("宋体"), song);
     return true;
   }();

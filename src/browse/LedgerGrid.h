@@ -54,6 +54,10 @@ class LedgerGrid : public QTableView, public GridControl {
   QList<int> SelectedRows() const { return selectedOrder_; }
   // Text of one cell (line 1 = heading) as the grid shows it.
   QString TextMatrix(int line, int col) const;
+  // The heading is one fixed row: the provider's captions.
+  int FixedRows() const { return 1; }
+  // Text of heading row `row` in column `col`; "" for any row but the first.
+  QString HeadingText(int row, int col) const { return row == 1 ? TextMatrix(1, col) : QString(); }
   // The number format request the grid puts to its source.
   QString FormatValue(const QVariant& value) const;
 

@@ -50,6 +50,11 @@ void LedgerModel::SetColAlignment(int col, Qt::Alignment alignment) {
   alignments_[static_cast<size_t>(col - 1)] = alignment;
 }
 
+Qt::Alignment LedgerModel::ColAlignment(int col) const {
+  if (col < 1 || col > cols_) return Qt::AlignLeft | Qt::AlignVCenter;
+  return alignments_[static_cast<size_t>(col - 1)];
+}
+
 void LedgerModel::Refetch() {
   cache_.clear();
   FetchHeading();

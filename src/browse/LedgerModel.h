@@ -29,6 +29,7 @@ class LedgerModel : public QAbstractTableModel {
   int Cols() const { return cols_; }
   void SetCols(int cols);
   void SetColAlignment(int col, Qt::Alignment alignment);
+  Qt::Alignment ColAlignment(int col) const;
   // Forgets every fetched line and fetches the heading again.
   void Refetch();
   void SetTotalFont(const QFont& font) { totalFont_ = font; }

@@ -351,17 +351,26 @@ void rebuild(Connection& c) {
 void RebuildInventory(sqlite3* db) {
   if (!db) throw DbError("Inventory rebuild: no database connection");
   Connection c(db);
-  // A savepoint works both alone and inside a transaction the caller holds; on failure the
-  // old ICInventory stays as it was.
+  // Everything runs under one savepoint, which works both alone and inside a transaction the
+  // caller holds: readers and the caller see the old ICInventory or the new one, never a
+  // table half deleted or half filled.
+  const bool outermost = sqlite3_get_autocommit(db) != 0;
   c.exec("SAVEPOINT tsq_rebuild_inventory");
   try {
     rebuild(c);
+    c.exec("RELEASE tsq_rebuild_inventory");
   } catch (...) {
-    sqlite3_exec(db, "ROLLBACK TO tsq_rebuild_inventory; RELEASE tsq_rebuild_inventory", nullptr,
-                 nullptr, nullptr);
+    // Statements of the rebuild are finalised by now, so nothing holds the rollback up. A
+    // failure that SQLite answered by rolling back the whole transaction has left no
+    // savepoint; one whose rollback fails still has the transaction we opened to undo.
+    if (sqlite3_exec(db, "ROLLBACK TO tsq_rebuild_inventory", nullptr, nullptr, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_exec(db, "RELEASE tsq_rebuild_inventory", nullptr, nullptr, nullptr);
+    } else if (outermost && !sqlite3_get_autocommit(db)) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     throw;
   }
-  c.exec("RELEASE tsq_rebuild_inventory");
 }
 
 }  // namespace tsq

@@ -316,7 +316,8 @@ QString BaseDetail::DRowData(int line, qint32& colour) {
 }
 
 QString BaseDetail::TRowData(int /*line*/) {
-  if (queryType_ == kStockQuery) GetLdgColHideProperty();
+  // Both reports keep their own hidden columns (the format name carries the query type).
+  GetLdgColHideProperty();
   QString text;
   for (const TitleColumn& column : titles_) text += column.Caption + QLatin1Char('|');
   return text;

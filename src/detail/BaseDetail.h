@@ -83,6 +83,13 @@ class BaseDetail {
   void GetLdgColHideProperty();
   void SaveLdgColHideProperty();
 
+  // Checks that serial-managed quantities agree with their serial numbers: of bill lines
+  // (`bills` true) or of the current stock. With no disagreement it answers true at once;
+  // otherwise it lists them in the suite's display window and answers whether the user
+  // chose to go on. A check that cannot run is reported and answers false.
+  bool CheckSNQty(bool bills);
+  static QString SNCheckSql(bool bills);
+
   RecordsetPtr Result() const { return recordset_; }
   int RecordCount() const { return recordset_ ? recordset_->RecordCount() : 0; }
   int SubtotalCount() const { return subtotalCount_; }

@@ -1,8 +1,9 @@
 // stockquery browse --db FILE --query stock|avail [--user ID] [--set KEY=VALUE]... [--return]
-//                   [--screenshot FILE.png]
+//                   [--screenshot FILE.png] [--pdf FILE.pdf]
 // Opens the result window of a report on a database, with the condition set a filter dialog
 // of a fresh installation would hand over, changed by --set. With --screenshot the window is
-// rendered off screen once its first node has run, the picture is written and the program ends.
+// rendered off screen once its first node has run, the picture is written and the program ends;
+// with --pdf the grid of the first node is printed to a PDF file the same way.
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
+#include "host/PdfOutput.h"
 #include "query/ReportRequest.h"
 
 namespace {
@@ -33,8 +35,8 @@ int runBrowse(const QStringList& args) {
   QTextStream err(stderr);
   const QString usage = QStringLiteral(
       "usage: stockquery browse --db FILE --query stock|avail [--user ID] [--set KEY=VALUE]... "
-      "[--return] [--screenshot FILE.png]");
-  tsq::host::ArgParser parser({"db", "query", "user", "set", "screenshot"}, {"return"});
+      "[--return] [--screenshot FILE.png] [--pdf FILE.pdf]");
+  tsq::host::ArgParser parser({"db", "query", "user", "set", "screenshot", "pdf"}, {"return"});
   try {
     parser.parse(args);
   } catch (const std::invalid_argument& e) {
@@ -54,7 +56,8 @@ int runBrowse(const QStringList& args) {
         << " (use a .png file name)\n";
     return 2;
   }
-  if (screenshot.isEmpty() && qEnvironmentVariableIsSet("TSQ_NO_DISPLAY")) {
+  const QString pdf = parser.value("pdf");
+  if (screenshot.isEmpty() && pdf.isEmpty() && qEnvironmentVariableIsSet("TSQ_NO_DISPLAY")) {
     err << "stockquery browse: there is no display to show the window on; "
            "use --screenshot FILE.png to render it to a picture\n";
     return 2;
@@ -79,6 +82,16 @@ int runBrowse(const QStringList& args) {
   window.SetFilter(conditions);
   window.SetReturnData(parser.has("return"));
   window.Load();
+  if (!pdf.isEmpty()) {
+    try {
+      const int pages = tsq::host::WriteWindowPdf(window, pdf);
+      out << pdf << ": " << pages << " pages\n";
+    } catch (const std::exception& e) {
+      err << "stockquery browse: " << e.what() << "\n";
+      return 1;
+    }
+    if (screenshot.isEmpty()) return 0;
+  }
   if (!screenshot.isEmpty()) {
     window.resize(1280, 720);
     window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -104,7 +117,7 @@ int runBrowse(const QStringList& args) {
 tsq::host::CommandRegistration reg(
     {"browse",
      "browse --db FILE --query stock|avail [--user ID] [--set KEY=VALUE]... [--return] "
-     "[--screenshot FILE.png]   result window of a report",
+     "[--screenshot FILE.png] [--pdf FILE.pdf]   result window of a report",
      runBrowse});
 
 }  // namespace

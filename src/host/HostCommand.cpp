@@ -11,6 +11,7 @@
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "host/host/HostWindow.h"
+#include "select/SelectionWindowPath.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ int runHost(const QStringList& args) {
   }
 
   tsq::InstallFilterWindows();
+  tsq::InstallSelectWindows();
   tsq::host::HostWindow window(database, userId);
   if (!screenshot) {
     window.show();

@@ -8,6 +8,8 @@
 #include "db/tsql/CsvWriter.h"
 #include "entry/LoginContext.h"
 #include "host/Commands.h"
+#include "host/ReportFile.h"
+#include "host/PdfOutput.h"
 #include "host/ReportOptions.h"
 #include "query/ReportRequest.h"
 
@@ -15,7 +17,8 @@ namespace {
 
 const char* kUsage =
     "report --db FILE --query stock|avail [--node KEY] [--caption TEXT] [--order TEXT] "
-    "[--user ID] [--set KEY=VALUE]... [--format csv|json|table] [--out FILE]   run a report";
+    "[--user ID] [--set KEY=VALUE]... [--format csv|json|table|xlsx|pdf] [--out FILE]   run a "
+    "report (xlsx, and csv with --out: the file the result window exports)";
 
 bool isNull(const QVariant& v) {
   return !v.isValid() || v.isNull() || v.typeId() == QMetaType::Nullptr;
@@ -125,12 +128,17 @@ int runReport(const QStringList& args) {
     parser.parse(args);
     tsq::host::RequireReportOptions(parser, kUsage);
     const QString format = parser.value("format", "table");
-    if (format != "csv" && format != "json" && format != "table")
+    if (tsq::host::IsExportFormat(format, parser))
+      return tsq::host::WriteReportFile(parser, format);
+    if (format != "csv" && format != "json" && format != "table" && format != "pdf")
       throw std::invalid_argument(
-          ("format '" + format + "' is none of csv, json, table").toStdString());
+          ("format '" + format + "' is none of csv, json, table, xlsx, pdf").toStdString());
+    if (format == "pdf" && !parser.has("out"))
+      throw std::invalid_argument("a PDF needs a file name: --out FILE.pdf");
     const QString batch = tsq::host::BuildBatchFromOptions(parser);
     tsq::RecordsetPtr rs = tsq::Connection()->ExecuteWithProtect(batch);
     if (!rs) throw tsq::DbError(QStringLiteral("the report returned no result set"));
+    if (format == "pdf") return tsq::host::WriteReportPdf(parser, rs);
     const QByteArray bytes = format == "csv"    ? asCsv(*rs)
                              : format == "json" ? asJson(*rs)
                                                 : asTable(*rs);

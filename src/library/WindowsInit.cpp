@@ -3,10 +3,14 @@
 // the host's application object exists).
 #include "entry/ReportPath.h"
 #include "filter/FilterReportPath.h"
+#include "select/SelectionWindowPath.h"
 
 namespace {
 const bool registered = [] {
-  tsq::SetWindowInstaller([] { tsq::InstallFilterWindows(); });
+  tsq::SetWindowInstaller([] {
+    tsq::InstallFilterWindows();
+    tsq::InstallSelectWindows();
+  });
   return true;
 }();
 }  // namespace

@@ -15,5 +15,7 @@ ComponentPtr MakeStockData();
 ComponentPtr MakeLog();
 ComponentPtr MakeAssistant();
 ComponentPtr MakeFrmResLoader();
+ComponentPtr MakeGridFormatter();
+ComponentPtr MakeDispBuilder();
 
 }  // namespace tsq::builtin

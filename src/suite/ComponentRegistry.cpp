@@ -3,6 +3,9 @@
 #include <QHash>
 
 #include "suite/BuiltInComponents.h"
+#include "suite/GridFormatter.h"
+#include "suite/DispBuilder.h"
+#include "suite/export/ExportComponent.h"
 
 namespace tsq {
 
@@ -22,6 +25,9 @@ QHash<QString, ComponentMaker> builtIns() {
       {keyOf(progid::kLog), builtin::MakeLog},
       {keyOf(progid::kAssistant), builtin::MakeAssistant},
       {keyOf(progid::kFrmResLoader), builtin::MakeFrmResLoader},
+      {keyOf(progid::kGridFormatter), builtin::MakeGridFormatter},
+      {keyOf(progid::kDispBuilder), builtin::MakeDispBuilder},
+      {keyOf(progid::kExportComponent), builtin::MakeExportComponent},
   };
 }
 

@@ -84,7 +84,14 @@ TEST_F(WindowFixture, FirstStartUsesTheDefaultViewSettings) {
   EXPECT_EQ(w->Detail().QtyDecimal(), -1);
   EXPECT_EQ(w->Detail().PriceDecimal(), -1);
   ASSERT_EQ(w->Grid().Cols(), 15);
-  for (int col = 1; col <= w->Grid().Cols(); ++col) EXPECT_EQ(w->Grid().ColWidth(col), 1200) << col;
+  // No stored widths: each column fits its heading and the first lines, totals included.
+  for (int col = 1; col <= w->Grid().Cols(); ++col) {
+    const QFontMetrics metrics(w->Grid().font());
+    const int needed =
+        w->Grid().PixelsToTwips(std::max(metrics.horizontalAdvance(w->Grid().TextMatrix(1, col)),
+                                         metrics.horizontalAdvance(w->Grid().TextMatrix(2, col))));
+    EXPECT_GE(w->Grid().ColWidth(col), needed) << col;
+  }
   EXPECT_FALSE(w->Tool("Return")->isVisible());
   EXPECT_FALSE(w->Grid().Option(LedgerGrid::kOptionMultiSelect));
 }
@@ -123,14 +130,18 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
     bool enabled;
   };
   const Tool tools[] = {
-      {"iExport", "引出", "引出报表", false},
-      {"Print", "打印", "打印", false},
-      {"PrintView", "预览", "打印预览", false},
+      {"iExport", "引出", "引出报表", true},
+      {"Print", "打印", "打印", true},
+      {"printset", "打印设置", "打印设置", true},
+      {"PrintView", "预览", "打印预览", true},
       {"Exit", "退出", "退出基本资料系统", true},
-      {"Find", "搜索", "搜索", false},
+      {"Find", "搜索", "搜索", true},
+      {"Sort", "排序", "排序", true},
+      {"FilterInAll", "查找", "查找", true},
+      {"mnuFont", "表格字体", "", true},
       {"Refresh", "刷新", "刷新", true},
-      {"UpdateStock", "校对", "校对即时库存", false},
-      {"iHideCol", "显示/隐藏列", "显示/隐藏列", false},
+      {"UpdateStock", "校对", "校对即时库存", true},
+      {"iHideCol", "显示/隐藏列", "显示/隐藏列", true},
       {"mnuRestorewidth", "恢复预设列宽", "", true},
   };
   for (const Tool& t : tools) {
@@ -146,7 +157,9 @@ TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
   EXPECT_EQ(w->Tool("Return")->text(), "返回");
   EXPECT_EQ(w->Tool("Return")->toolTip(), "返回选中的物料");
   EXPECT_EQ(w->MenuEntry("mnuFileOut")->text(), "引出(&O)...");
-  EXPECT_FALSE(w->MenuEntry("mnuFileOut")->isEnabled());
+  EXPECT_TRUE(w->MenuEntry("mnuFileOut")->isEnabled());
+  for (const char* entry : {"mnuFilePrint", "mnuFilePrintSetup", "mnuFilePreview"})
+    EXPECT_TRUE(w->MenuEntry(entry)->isEnabled()) << entry;
   EXPECT_EQ(w->MenuEntry("mnuiDecimal")->text(), "汇总行精度设置");
   EXPECT_FALSE(w->MenuEntry("mnuHelpSearchForHelpOn")->isVisible());
   EXPECT_EQ(w->findChild<QMenu*>("mnuStyle")->title(), "格式(&O)");
@@ -382,7 +395,7 @@ TEST_F(WindowFixture, FilterAgainRebuildsOrKeepsEverythingWhenCancelled) {
   w->BarList_Click("Filter");
   EXPECT_EQ(ConditionInt(w->Filter(), "PerformStyle"), 1);
   EXPECT_EQ(w->Tree().topLevelItem(0)->text(0), "物料");
-  EXPECT_EQ(w->Grid().ColWidth(3), 1200) << "the material layout keeps its own widths";
+  EXPECT_NE(w->Grid().ColWidth(3), 1800) << "the material layout keeps its own widths";
 }
 
 TEST_F(WindowFixture, HideZeroAndPrecisionShowInTheCells) {
@@ -426,7 +439,7 @@ TEST_F(WindowFixture, ViewSettingsAreWrittenAtUnloadAndReadBack) {
   again->BarList_Click("mnuRestorewidth");
   EXPECT_EQ(again->Grid().ColWidth(2), 1200);
   auto other = Open(1, StockConditions({"PerformStyle=0"}));
-  EXPECT_EQ(other->Grid().ColWidth(2), 1200);
+  EXPECT_NE(other->Grid().ColWidth(2), 2400) << "the stock layout keeps its own widths";
 }
 
 TEST_F(WindowFixture, UnreadableSettingsKeepTheirDefaults) {

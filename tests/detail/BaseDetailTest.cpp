@@ -331,13 +331,15 @@ TEST_F(DetailFixture, ColumnsWithoutAStoredEntryStayShown) {
   EXPECT_FALSE(grid.ColSwitch(15));
 }
 
-TEST_F(DetailFixture, AvailableHeadingLeavesColumnSwitchesAlone) {
+TEST_F(DetailFixture, AvailableHeadingRestoresItsOwnHiddenColumns) {
   detail.SetQueryType(2);
   detail.SetFormatKey(2, "BrowseBase");
   detail.GetTitleInfo();
+  formats->texts["999/1_BrowseBase_Ldg"] = "FMaterialModel_Hide=1|";
   formats->texts["999/2_BrowseBase_Ldg"] = "FMaterialName_Hide=1|";
   EXPECT_EQ(detail.TRowData(1).split('|').value(5), "基本单位库存数量");
-  EXPECT_FALSE(grid.ColSwitch(2));
+  EXPECT_TRUE(grid.ColSwitch(2));
+  EXPECT_FALSE(grid.ColSwitch(3)) << "the stock query's set is its own";
 }
 
 }  // namespace

@@ -1053,6 +1053,16 @@ class Generator {
   void writeInventoryExtras() {
     // Reservations on some stock rows, and stock held in virtual stocks outside ICInventory.
     db_.exec("UPDATE ICInventory SET FQtyLock=ROUND(FQty/10,0) WHERE FQty>=20 AND FItemID%7=3");
+    // The raw-material stock is kept on shelves (its place group 1): each row on shelf A.01
+    // or A.02, so that picking by stock place has something to find.
+    db_.exec(QString("UPDATE ICInventory SET FStockPlaceID=1+(FItemID+length(FBatchNo))%2 "
+                     "WHERE FStockID=%1")
+                 .arg(int(kRawStock)));
+    // Materials with a secondary unit count their stock in it too (25 to one, as the
+    // opening balances do).
+    db_.exec(
+        "UPDATE ICInventory SET FSecQty=ROUND(FQty/25.0,0) WHERE FItemID IN (SELECT FItemID FROM "
+        "t_ICItem WHERE FSecUnitID<>0)");
     Insert held(
         raw_,
         "INSERT INTO POInventory(FBrNo,FItemID,FStockID,FBatchNo,FStockPlaceID,FKFPeriod,"
@@ -1066,6 +1076,9 @@ class Generator {
            << kfDate << randomAux(m) << (virtualStock ? 502 : 503) << toDecimal(randomQty(m));
       held.run();
     }
+    db_.exec(
+        "UPDATE POInventory SET FSecQty=ROUND(FQty/25.0,0) WHERE FItemID IN (SELECT FItemID FROM "
+        "t_ICItem WHERE FSecUnitID<>0)");
   }
 
   void writeSerials() {

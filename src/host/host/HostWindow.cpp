@@ -1,4 +1,5 @@
 #include "host/host/HostWindow.h"
+#include "host/host/PickingSection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,13 +136,16 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
   qtyLayout->addWidget(cmdLimited, 1, 3);
   qtyLayout->addWidget(lblLimited_, 1, 4, 1, 2);
 
+  picking_ = new PickingSection([this] { return face_.get(); }, central);
+
   auto* layout = new QVBoxLayout(central);
   layout->addWidget(loginBox);
   layout->addWidget(reportBox);
+  layout->addWidget(picking_);
   layout->addWidget(returnedBox, 1);
   layout->addWidget(qtyBox);
   statusBar()->showMessage(QStringLiteral("就绪"));
-  resize(760, 620);
+  resize(760, 780);
 
   connect(cmdDatabase, &QPushButton::clicked, this, [this] { chooseDatabase(); });
   connect(cmdDemo, &QPushButton::clicked, this, [this] {
@@ -164,6 +168,7 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
   connect(cmbUser_, &QComboBox::activated, this, [this] { login(); });
   connect(cmdShow, &QPushButton::clicked, this, [this] { RunReport(1); });
   connect(cmdShowAvail, &QPushButton::clicked, this, [this] { RunReport(2); });
+  connect(picking_, &PickingSection::Finished, this, [this] { showReturned(); });
   connect(cmdQty, &QPushButton::clicked, this, [this] { AskQty(); });
   connect(cmdLimited, &QPushButton::clicked, this, [this] { AskSignQtyLimited(); });
 
@@ -212,6 +217,7 @@ void HostWindow::openDatabase(const QString& path, int preferredUser) {
     face_.reset();
     return;
   }
+  picking_->Fill(path);
   const int index = cmbUser_->findData(preferredUser);
   cmbUser_->setCurrentIndex(index >= 0 ? index : 0);
   login();

@@ -16,6 +16,8 @@ class StockQueryFace;
 
 namespace tsq::host {
 
+class PickingSection;
+
 // A small suite window that hosts the component as the suite's programs do: it describes
 // the login (database and user) in the shared properties, creates StockQueryFace, runs both
 // reports with the host's options and shows what came back.
@@ -53,6 +55,7 @@ class HostWindow : public QMainWindow {
   QLabel* lblQty_;
   QLabel* lblLimited_;
   QLabel* lblLogin_;
+  PickingSection* picking_;
 };
 
 // The embedded demo database in the user's data folder, created on first use with the demo

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace tsq {
 
@@ -91,8 +93,17 @@ QString QtPromptService::AskFile(const PromptRequest& request) {
   if (request.kind == PromptRequest::Kind::OpenFile)
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
                                         request.defaultText, request.fileFilter);
-  return QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
-                                      request.defaultText, request.fileFilter);
+  QString filter;
+  QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
+                                              request.defaultText, request.fileFilter, &filter);
+  // A name typed without an extension takes the one of the filter the user chose, so that the
+  // caller, which goes by the extension, writes what the user picked.
+  const qsizetype star = filter.indexOf(QLatin1String("(*."));
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty() && star >= 0) {
+    const qsizetype end = filter.indexOf(QRegularExpression(QStringLiteral("[ );]")), star + 3);
+    path += filter.mid(star + 2, end < 0 ? -1 : end - star - 2);
+  }
+  return path;
 }
 
 bool QtPromptService::AskFont(const PromptRequest& request, QFont& font) {

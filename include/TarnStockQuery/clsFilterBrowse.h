@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "TarnStockQuery/Dictionary.h"
+#include "TarnStockQuery/Export.h"
+#include "TarnStockQuery/LdgControl.h"
+#include "TarnStockQuery/clsListCol.h"
+
+namespace tsq {
+
+class Recordset;
+
+// The data behind the picking window: from the display mode and the host's dictionary it
+// builds the column collection, the title lines and one T-SQL batch; Refresh runs the
+// batch and the grid then asks for its rows one at a time (TRowData for the two title
+// rows, DRowData for the records and the total row), each row its cells joined by "|".
+//
+// The host's dictionary names what the list is restricted to by display mode:
+//   2 FMaterialID; 3 FStockID; 4 FMaterialID and FBatchNo; 5 FStockID and FSPID;
+//   6 FMaterialID, FBatchNo, FStockID and FSPID; 7 FMaterialID and FAuxPropID.
+// Ids must be whole numbers: InitiData refuses anything else, telling the user which key
+// was wrong, and prepares no batch. FBatchNo goes into the batch as a quoted text. The
+// host's Filter is a SQL condition added as it stands: it comes from the calling program,
+// never from a user's typing.
+class TSQ_EXPORT clsFilterBrowse {
+ public:
+  clsFilterBrowse();
+  virtual ~clsFilterBrowse();
+  clsFilterBrowse(const clsFilterBrowse&) = delete;
+  clsFilterBrowse& operator=(const clsFilterBrowse&) = delete;
+
+  // The grid it feeds (not owned).
+  void ldg(LdgControl* grid);
+  // 1 stock, 2 available stock.
+  qint32 QueryType() const;
+  void QueryType(qint32 value);
+
+  // Prepares columns, title lines and batch. False when the host's values were refused.
+  bool InitiData(qint16 ShowForMode, DictionaryPtr& dict);
+  bool InitiData(qint16 ShowForMode, DictionaryPtr& dict, QString& Filter);
+
+  // Runs the batch, sizes the grid (records + 3 rows), totals the quantities.
+  void Refresh();
+  QVariant SetLdgControl();
+  QVariant SetLdgCols();
+  QVariant SumQty();
+  // Row 1: the headings; row 2: empty cells; any other row: "".
+  QString TRowData(qint32 lRow);
+  // Rows 3 .. GridRows - 1: the records; the last row: the totals.
+  QString DRowData(qint32 lRow);
+  QString DRowData(qint32 lRow, qint32& SColor);
+
+  // The result of the last Refresh (null before one).
+  std::shared_ptr<Recordset> rsQuery() const;
+  // Title lines: "FIndex" (position) and "FCaption" (caption and value).
+  const QList<Dictionary>& TitleInfo() const;
+  // The column collection in order; ListCol answers null for a key it lacks.
+  const QList<std::shared_ptr<clsListCol>>& ListCols() const;
+  std::shared_ptr<clsListCol> ListCol(const QString& fieldName) const;
+
+  qint16 ShowForMode() const;
+  QString QuerySql() const;
+  QString HostCondition() const;
+  QString HostFilter() const;
+  // The running total of one of the 13 quantity fields (0 for any other name).
+  double Sum(const QString& fieldName) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace tsq

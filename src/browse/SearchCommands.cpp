@@ -1,0 +1,144 @@
+#include "browse/SearchCommands.h"
+
+#include "browse/LedgerGrid.h"
+#include "browse/ResultFilter.h"
+#include "browse/SortText.h"
+#include "db/DbError.h"
+#include "detail/BaseDetail.h"
+#include "entry/Texts.h"
+#include "suite/prompt/PromptService.h"
+
+namespace tsq {
+
+namespace {
+const char* const kTitleColon = "Halden提示：";
+}  // namespace
+
+SearchCommands::SearchCommands(BaseDetail& detail, LedgerGrid& grid, Hooks hooks)
+    : detail_(detail), grid_(grid), hooks_(std::move(hooks)) {}
+
+void SearchCommands::ResetTable(int queryType) {
+  table_ = SearchFieldsFor(queryType);
+  cursor_.Reset();
+}
+
+void SearchCommands::Tell(const QString& text, const QString& title) {
+  ShowPrompt(text, title, kOkOnly, PromptIcon::Information);
+}
+
+void SearchCommands::RowsReloaded() {
+  unfiltered_.reset();
+  cursor_.Reset();
+}
+
+void SearchCommands::ShowRows() {
+  detail_.sumdata();
+  grid_.Redraw();
+  if (hooks_.rowsChanged) hooks_.rowsChanged();
+}
+
+bool SearchCommands::FindNow(int fuzzy, int caseSensitive) {
+  RecordsetPtr rs = detail_.Result();
+  if (!rs) return false;
+  RowConditions conditions;
+  try {
+    conditions = RowConditions::ForSearch(table_, *rs, fuzzy == 1, caseSensitive == 1);
+  } catch (const ConditionError& e) {
+    Tell(e.message(), Txt(QString::fromUtf8(kTitleColon)));
+    return true;
+  }
+  const int position = cursor_.Next(*rs, conditions);
+  if (position > 0) {
+    rs->SetAbsolutePosition(position);
+    grid_.SetRow(position + 1);
+    return true;
+  }
+  const int answer =
+      ShowPrompt(Txt(QStringLiteral("你已搜索完全部记录,但没有找到相应的下一个记录!是否重新搜索?")),
+                 Txt(QString::fromUtf8(kTitleColon)), kYesNo, PromptIcon::Information);
+  if (answer == kAnswerYes && !rs->Filter().isEmpty()) {
+    rs->SetFilter(QString());
+    ShowRows();
+  }
+  return true;
+}
+
+void SearchCommands::SortNow(const QString& sortText) {
+  if (hooks_.queryOrders && hooks_.queryOrders()) {
+    // The query orders the rows (and leaves out subtotals under a user order): run it again.
+    const bool wasFiltered = Filtered();
+    if (!hooks_.rerun || !hooks_.rerun(sortText)) return;
+    if (wasFiltered) FilterNow(filterCase_);
+    return;
+  }
+  RecordsetPtr rs = detail_.Result();
+  if (!rs) return;
+  try {
+    rs->SetSort(sortText);
+  } catch (const std::exception& e) {
+    // The record set keeps its previous order when it refuses a sort.
+    Tell(Txt(QStringLiteral("不能按所选的列排序。原因:")) + QString::fromUtf8(e.what()),
+         Txt(QString::fromUtf8(kTitleColon)));
+    return;
+  }
+  ShowRows();
+}
+
+void SearchCommands::HeaderSort(int col) {
+  if (col < 1 || col > static_cast<int>(table_.size())) return;
+  const QString field = table_[static_cast<size_t>(col - 1)].FieldName;
+  QString current;
+  if (hooks_.queryOrders && hooks_.queryOrders()) {
+    current = hooks_.querySort ? hooks_.querySort() : QString();
+  } else if (RecordsetPtr rs = detail_.Result()) {
+    current = rs->Sort();
+  }
+  SortNow(HeaderSortText(current, field));
+}
+
+QString SearchCommands::FilterNow(int caseSensitive) {
+  RecordsetPtr shown = detail_.Result();
+  // A grid cleared for a node that runs no query still leaves the last rows in the provider:
+  // they are not what the user sees and are not brought back by a filter.
+  if (!unfiltered_ && (!shown || grid_.Rows() < 2)) return Txt(QStringLiteral("当前没有数据"));
+  // Conditions always apply to every row the query returned, not to what an earlier filter
+  // left; the order the user gave the rows since then is kept.
+  RecordsetPtr all = unfiltered_ ? unfiltered_ : shown;
+  if (unfiltered_ && shown && all->Sort() != shown->Sort()) {
+    try {
+      all->SetSort(shown->Sort());
+    } catch (const std::exception&) {
+    }
+  }
+  RowConditions conditions;
+  try {
+    conditions = RowConditions::ForFilter(table_, *all, caseSensitive == 1);
+  } catch (const ConditionError& e) {
+    Tell(e.message(), Txt(QString::fromUtf8(kTitleColon)));
+    return e.message();
+  }
+  filterCase_ = caseSensitive;
+  cursor_.Reset();
+  if (conditions.Empty()) {
+    if (unfiltered_) {
+      unfiltered_.reset();
+      detail_.TakeJournalData(QString(), all);
+      ShowRows();
+    }
+    int details = 0;
+    for (int row = 0, n = all->RecordCount(),
+             f = all->FieldIndex(QStringLiteral("FMaterialNumber"));
+         row < n; ++row)
+      if (f < 0 || !BaseDetail::IsSubtotalNumber(all->ValueAt(row, f))) ++details;
+    return Txt(QStringLiteral("没有过滤条件，显示全部 %1 条记录。")).arg(details);
+  }
+  FilteredResult kept = FilterResult(*all, conditions);
+  unfiltered_ = all;
+  detail_.TakeJournalData(QString(), kept.rows);
+  ShowRows();
+  return Txt(QStringLiteral("符合条件的记录：%1 条（共 %2 条）。"))
+      .arg(kept.matched)
+      .arg(kept.total);
+}
+
+}  // namespace tsq

@@ -1,0 +1,193 @@
+// stockquery select: the rows a picking window lists for a host's display mode and values,
+// or the batch behind them, or a picture of the window.
+#include <QApplication>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include "TarnStockQuery/clsFilterBrowse.h"
+#include "db/tsql/CsvWriter.h"
+#include "entry/LoginContext.h"
+#include "host/ArgParser.h"
+#include "host/Commands.h"
+#include "host/ReportOptions.h"
+#include "query/ReportRequest.h"
+#include "select/PlainLdg.h"
+#include "select/frmFilterBrowse.h"
+#include "suite/prompt/PromptService.h"
+
+namespace {
+
+const char* kUsage =
+    "select --db FILE --query stock|avail --mode N [--user ID] [--set FMaterialID=ID] "
+    "[--set FStockID=ID] [--set FBatchNo=TEXT] [--set FSPID=ID] [--set FAuxPropID=ID] "
+    "[--filter SQL] [--sql] [--format csv|json|table] [--screenshot FILE.png]   the rows a "
+    "picking window lists (csv: the records; json and table also the total row)";
+
+// Nobody is there to answer: every message goes to standard error and is counted, so the
+// command can end with a failure status.
+class StderrPrompts : public tsq::PromptService {
+ public:
+  int Message(const tsq::PromptRequest& request) override {
+    QTextStream(stderr) << "stockquery select: " << request.text << "\n";
+    ++count;
+    return tsq::kAnswerOk;
+  }
+  bool AskText(const tsq::PromptRequest&, QString&) override { return false; }
+  QString AskFile(const tsq::PromptRequest&) override { return {}; }
+  bool AskFont(const tsq::PromptRequest&, QFont&) override { return false; }
+  int count = 0;
+};
+
+QStringList cellsOf(const QString& row) {
+  QStringList cells = row.split(QLatin1Char('|'));
+  if (!cells.isEmpty()) cells.removeLast();
+  return cells;
+}
+
+QStringList visible(const QStringList& cells, const QList<bool>& hidden) {
+  QStringList out;
+  for (int i = 0; i < cells.size(); ++i)
+    if (i >= hidden.size() || !hidden[i]) out << cells[i];
+  return out;
+}
+
+int displayWidth(const QString& text) {
+  int width = 0;
+  for (QChar ch : text) width += ch.unicode() >= 0x2E80 ? 2 : 1;
+  return width;
+}
+
+QByteArray asTable(const QList<QStringList>& grid) {
+  QList<int> width;
+  for (const auto& row : grid)
+    for (int c = 0; c < row.size(); ++c) {
+      if (width.size() <= c) width.append(0);
+      width[c] = std::max(width[c], displayWidth(row[c]));
+    }
+  QString out;
+  for (const auto& row : grid) {
+    QStringList cells;
+    for (int c = 0; c < row.size(); ++c)
+      cells << row[c] + QString(width[c] - displayWidth(row[c]), QLatin1Char(' '));
+    out += cells.join(QStringLiteral(" | ")).trimmed() + QLatin1Char('\n');
+  }
+  return out.toUtf8();
+}
+
+int runSelect(const QStringList& args) {
+  return tsq::host::RunReportingErrors("select", [&args]() -> int {
+    tsq::host::ArgParser parser(
+        {"db", "query", "mode", "user", "set", "filter", "format", "screenshot"}, {"sql"});
+    parser.parse(args);
+    const QString query = parser.value("query");
+    bool modeOk = false;
+    const int mode = parser.value("mode").toInt(&modeOk);
+    if (!parser.has("db") || (query != "stock" && query != "avail") || !modeOk || mode < 2 ||
+        mode > 32767 || !parser.positional().isEmpty())
+      throw std::invalid_argument(std::string("usage: stockquery ") + kUsage);
+    const QString format = parser.value("format", "table");
+    if (format != "csv" && format != "json" && format != "table")
+      throw std::invalid_argument(
+          ("format '" + format + "' is none of csv, json, table").toStdString());
+    const QString screenshot = parser.value("screenshot");
+    if (!screenshot.isEmpty() && !QImageWriter::supportedImageFormats().contains(
+                                     QFileInfo(screenshot).suffix().toLower().toLatin1()))
+      throw std::invalid_argument(
+          ("cannot write a picture named " + screenshot + " (use a .png file name)").toStdString());
+    auto dict = std::make_shared<tsq::Dictionary>();
+    for (const QString& setting : parser.values("set")) {
+      const qsizetype eq = setting.indexOf(QLatin1Char('='));
+      if (eq <= 0)
+        throw std::invalid_argument(("--set " + setting + " is not KEY=VALUE").toStdString());
+      dict->SetValue(setting.left(eq).trimmed(), setting.mid(eq + 1));
+    }
+    QString filter = parser.value("filter");
+
+    tsq::OpenLoginOnDatabase(parser.value("db"), parser.value("user", "1"));
+    auto prompts = std::make_shared<StderrPrompts>();
+    tsq::SetPrompts(prompts);
+    const int queryType = query == "stock" ? 1 : 2;
+
+    if (!screenshot.isEmpty()) {
+      tsq::frmFilterBrowse window;
+      window.SetReturnData(true);
+      window.SetQueryType(queryType);
+      if (!window.InitiData(static_cast<qint16>(mode), dict, filter)) return 1;
+      window.Load();
+      window.show();
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (!window.grab().save(screenshot))
+        throw tsq::DbError(QStringLiteral("cannot write %1").arg(screenshot));
+      return prompts->count > 0 ? 1 : 0;
+    }
+
+    tsq::PlainLdg grid;
+    tsq::clsFilterBrowse provider;
+    provider.ldg(&grid);
+    provider.QueryType(queryType);
+    if (!provider.InitiData(static_cast<qint16>(mode), dict, filter)) return 1;
+    QTextStream out(stdout);
+    if (parser.has("sql")) {
+      out << provider.QuerySql() << "\n";
+      return prompts->count > 0 ? 1 : 0;
+    }
+    provider.Refresh();
+    QStringList fields;
+    for (const auto& col : provider.ListCols())
+      if (col->Visible() == 1) fields << col->FieldName();
+    const QStringList captions = visible(cellsOf(provider.TRowData(1)), grid.hidden);
+    QList<QStringList> rows;
+    for (int r = 3; r <= grid.GridRows() - 1; ++r)
+      rows << visible(cellsOf(provider.DRowData(r)), grid.hidden);
+    const QStringList total = visible(cellsOf(provider.DRowData(grid.GridRows())), grid.hidden);
+    QByteArray bytes;
+    if (format == "csv") {
+      QStringList header;
+      for (const QString& f : fields) header << tsq::tsql::CsvField(f);
+      QString text = header.join(',') + '\n';
+      for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& c : row) cells << tsq::tsql::CsvField(c);
+        text += cells.join(',') + '\n';
+      }
+      bytes = text.toUtf8();
+    } else if (format == "json") {
+      QJsonObject doc;
+      doc.insert("columns", QJsonArray::fromStringList(fields));
+      doc.insert("captions", QJsonArray::fromStringList(captions));
+      QJsonArray list;
+      for (const QStringList& row : rows) list.append(QJsonArray::fromStringList(row));
+      doc.insert("rows", list);
+      doc.insert("total", QJsonArray::fromStringList(total));
+      QJsonArray titles;
+      for (const tsq::Dictionary& t : provider.TitleInfo())
+        titles.append(t.Value("FCaption").toString());
+      doc.insert("titles", titles);
+      bytes = QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    } else {
+      QString head;
+      for (const tsq::Dictionary& t : provider.TitleInfo())
+        head += t.Value("FCaption").toString() + "  ";
+      if (!head.isEmpty()) bytes += head.trimmed().toUtf8() + "\n\n";
+      QList<QStringList> grid2{captions};
+      grid2 += rows;
+      grid2 << total;
+      bytes += asTable(grid2);
+      bytes += QStringLiteral("(%1 rows)\n").arg(rows.size()).toUtf8();
+    }
+    out.flush();
+    QFile stdoutFile;
+    if (!stdoutFile.open(stdout, QIODevice::WriteOnly) || stdoutFile.write(bytes) != bytes.size() ||
+        !stdoutFile.flush())
+      throw tsq::DbError(QStringLiteral("cannot write the rows to standard output"));
+    return prompts->count > 0 ? 1 : 0;
+  });
+}
+
+tsq::host::CommandRegistration reg({"select", kUsage, runSelect});
+
+}  // namespace

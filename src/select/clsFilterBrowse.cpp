@@ -1,0 +1,259 @@
+#include "TarnStockQuery/clsFilterBrowse.h"
+
+#include <QHash>
+
+#include "base/Format.h"
+#include "base/Variant.h"
+#include "entry/LoginContext.h"
+#include "entry/Texts.h"
+#include "select/SelectColumns.h"
+#include "select/SelectSql.h"
+#include "select/SelectTitles.h"
+#include "suite/GridFormatter.h"
+#include "suite/prompt/PromptService.h"
+
+namespace tsq {
+
+struct clsFilterBrowse::Impl {
+  LdgControl* grid = nullptr;
+  qint32 queryType = 1;
+  qint16 showForMode = 0;
+  QString querySql;
+  QString hostCondition;
+  QString hostFilter;
+  ListColList cols;
+  QList<Dictionary> titleInfo;
+  RecordsetPtr rs;
+  // Per list column, its field's index in rs (-1 when the record set lacks it).
+  QList<int> colField;
+  int qtyDecimalField = -1;
+  int kfPeriodField = -1;
+  QHash<QString, long double> sums;
+  std::shared_ptr<GridFormatter> formatter;
+
+  GridFormatter& format() {
+    if (!formatter) formatter = CreateComponentAs<GridFormatter>(progid::kGridFormatter);
+    return *formatter;
+  }
+
+  int records() const { return rs ? rs->RecordCount() : 0; }
+  int gridRows() const { return grid ? grid->GridRows() : records() + 3; }
+};
+
+clsFilterBrowse::clsFilterBrowse() : d_(std::make_unique<Impl>()) {
+  for (const QString& f : QuantityFields()) d_->sums.insert(f, 0);
+}
+
+clsFilterBrowse::~clsFilterBrowse() = default;
+
+void clsFilterBrowse::ldg(LdgControl* grid) { d_->grid = grid; }
+qint32 clsFilterBrowse::QueryType() const { return d_->queryType; }
+void clsFilterBrowse::QueryType(qint32 value) { d_->queryType = value; }
+
+bool clsFilterBrowse::InitiData(qint16 ShowForMode, DictionaryPtr& dict) {
+  QString noFilter;
+  return InitiData(ShowForMode, dict, noFilter);
+}
+
+bool clsFilterBrowse::InitiData(qint16 ShowForMode, DictionaryPtr& dict, QString& Filter) {
+  d_->showForMode = ShowForMode;
+  qint16 shortFlag = 0;
+  try {
+    shortFlag =
+        ToInteger(GetSystemProfileValue(QStringLiteral("UseShortNumber"), QStringLiteral("IC")));
+  } catch (const ConversionError&) {
+    shortFlag = 0;
+  }
+  SetShortNumberFlag(shortFlag);
+  const bool shortNumber = shortFlag != 0;
+  d_->hostFilter = Filter.trimmed().isEmpty() ? QString() : QStringLiteral("(") + Filter + ")";
+  d_->cols = BuildListCols(d_->queryType, ShowForMode, shortNumber);
+
+  const Dictionary host = dict ? *dict : Dictionary();
+  QString refused;
+  const SelectHostCondition condition = BuildHostCondition(ShowForMode, host, &refused);
+  d_->querySql.clear();
+  d_->titleInfo.clear();
+  if (!refused.isEmpty()) {
+    // Nothing is prepared from values that cannot be put into the query.
+    d_->hostCondition.clear();
+    ShowPrompt(Txt(refused), Txt(QStringLiteral("Halden提示")), kOkOnly, PromptIcon::Warning);
+    return false;
+  }
+  // Modes outside 2..7 restrict nothing.
+  d_->hostCondition = condition.Text();
+  d_->titleInfo = BuildTitleInfo(*Connection(), ShowForMode, host, shortNumber);
+
+  RightsFacts facts;
+  facts.userId = GetCurrentUserID();
+  facts.admin = IsAdminUser();
+  facts.dataRightFree = IsDataRightFree();
+  if (!facts.admin && !facts.dataRightFree) {
+    facts.materialClassRight = HasItemClassRight(4);
+    facts.stockClassRight = HasItemClassRight(5);
+  }
+  SelectBatchInput in;
+  in.queryType = d_->queryType;
+  in.shortNumber = shortFlag == 1;
+  in.rights = BuildSelectRights(facts);
+  in.host = condition;
+  in.hostFilter = d_->hostFilter;
+  if (d_->queryType == 2) {
+    try {
+      in.upStockWhenSave =
+          ToBoolean(GetSystemProfileValue(QStringLiteral("UPSTOCKWHENSAVE"), QStringLiteral("IC")));
+    } catch (const ConversionError&) {
+      in.upStockWhenSave = false;
+    }
+  }
+  d_->querySql = SelectSql(in);
+  return true;
+}
+
+void clsFilterBrowse::Refresh() {
+  d_->rs.reset();
+  d_->colField.clear();
+  if (!d_->querySql.isEmpty()) d_->rs = Connection()->ExecuteWithProtect(d_->querySql, 0, -1, 1);
+  if (d_->rs) {
+    for (const auto& col : d_->cols) d_->colField.append(d_->rs->FieldIndex(col->FieldName()));
+    d_->qtyDecimalField = d_->rs->FieldIndex(QStringLiteral("FQtyDecimal"));
+    d_->kfPeriodField = d_->rs->FieldIndex(QStringLiteral("FKFPeriod"));
+  }
+  if (d_->grid) d_->grid->SetGridRows(d_->records() + 3);
+  SumQty();
+  SetLdgControl();
+  SetLdgCols();
+  if (d_->grid) d_->grid->Rebuild();
+}
+
+QVariant clsFilterBrowse::SetLdgControl() {
+  if (d_->grid) {
+    d_->grid->SetRowHeightTwips(240);
+    d_->grid->SetBackColor(255, 255, 255);
+    d_->grid->SetGridMode(2);
+  }
+  return {};
+}
+
+QVariant clsFilterBrowse::SetLdgCols() {
+  if (!d_->grid) return {};
+  d_->grid->SetGridCols(static_cast<qint32>(d_->cols.size()));
+  for (int i = 0; i < d_->cols.size(); ++i) {
+    const clsListCol& col = *d_->cols[i];
+    const qint32 type = col.FieldType();
+    d_->grid->SetColHidden(i + 1, col.Visible() != 1);
+    d_->grid->SetColAlign(
+        i + 1,
+        type == kListColInteger || type == kListColDecimal || type == kListColDouble ? 1 : 0);
+    d_->grid->SetColWidthTwips(i + 1, col.ColWidth());
+  }
+  return {};
+}
+
+QVariant clsFilterBrowse::SumQty() {
+  for (auto it = d_->sums.begin(); it != d_->sums.end(); ++it) it.value() = 0;
+  if (d_->records() <= 0) return {};
+  static const QStringList stockFields{"FBUQty", "FCUUQty", "FBUQtyLock", "FCUUQtyLock", "FSecQty"};
+  static const QStringList availFields{"FBUStockQty", "FBUCGZDQty", "FBUXSZDQty", "FBUAvailQty",
+                                       "FCUStockQty", "FCUCGZDQty", "FCUXSZDQty", "FCUAvailQty"};
+  const QStringList& fields = d_->queryType == 1 ? stockFields : availFields;
+  const Recordset& rs = *d_->rs;
+  for (const QString& field : fields) {
+    const int index = rs.FieldIndex(field);
+    if (index < 0) continue;
+    long double sum = 0;
+    for (int r = 0; r < rs.RecordCount(); ++r) sum += ToDoubleOr(rs.ValueAt(r, index), 0);
+    d_->sums[field] = sum;
+  }
+  return {};
+}
+
+QString clsFilterBrowse::TRowData(qint32 lRow) {
+  QString text;
+  if (lRow == 1) {
+    QString header;
+    for (const auto& col : d_->cols) {
+      text += col->ColCaption() + QLatin1Char('|');
+      header += col->ColCaption() + QStringLiteral("$|");
+    }
+    if (d_->grid)
+      if (LdgControl* prepared = d_->format().PrepareHeaders(d_->grid, 1, header))
+        d_->grid = prepared;
+  } else if (lRow == 2) {
+    text = QString(d_->cols.size(), QLatin1Char('|'));
+  }
+  return text;
+}
+
+QString clsFilterBrowse::DRowData(qint32 lRow) {
+  qint32 colour = 0;
+  return DRowData(lRow, colour);
+}
+
+QString clsFilterBrowse::DRowData(qint32 lRow, qint32& SColor) {
+  (void)SColor;
+  const int rows = d_->gridRows();
+  QString text;
+  if (lRow <= rows - 1) {
+    // Any record is reached directly: a row costs the same wherever it lies.
+    const int record = lRow - 3;
+    if (record < 0 || record >= d_->records()) return text;
+    Recordset& rs = *d_->rs;
+    rs.SetAbsolutePosition(record + 1);
+    int decimals = 0;
+    if (d_->qtyDecimalField >= 0) {
+      const QString t = ToText(rs.Value(d_->qtyDecimalField)).trimmed();
+      decimals =
+          qBound(0, static_cast<int>(ToLongOr(t.isEmpty() ? QStringLiteral("0") : t, 0)), 10);
+    }
+    const QString qtyPattern =
+        decimals == 0 ? QStringLiteral("##,#0") : QStringLiteral("##,#0.") + QString(decimals, '0');
+    const bool noShelfLife = d_->kfPeriodField < 0 || ToLongOr(rs.Value(d_->kfPeriodField), 0) == 0;
+    for (int i = 0; i < d_->cols.size(); ++i) {
+      const int field = i < d_->colField.size() ? d_->colField[i] : -1;
+      const QVariant value = field >= 0 ? rs.Value(field) : QVariant();
+      switch (d_->cols[i]->FieldType()) {
+        case kListColDecimal:
+          text += Format(value, qtyPattern);
+          break;
+        case kListColDate:
+          text += noShelfLife ? QString() : Format(value, QStringLiteral("YYYY-MM-DD"));
+          break;
+        default:
+          text += d_->format().FieldText(value, QString()).trimmed();
+          break;
+      }
+      text += QLatin1Char('|');
+    }
+    return text;
+  }
+  if (lRow != rows) return text;
+  bool labelled = false;
+  for (const auto& col : d_->cols) {
+    if (!labelled && col->Visible() != 0) {
+      text += QStringLiteral("合计:");
+      labelled = true;
+    } else if (d_->sums.contains(col->FieldName())) {
+      text += Format(static_cast<double>(d_->sums.value(col->FieldName())),
+                     QStringLiteral("##,##0.0000"));
+    }
+    text += QLatin1Char('|');
+  }
+  return text;
+}
+
+std::shared_ptr<Recordset> clsFilterBrowse::rsQuery() const { return d_->rs; }
+const QList<Dictionary>& clsFilterBrowse::TitleInfo() const { return d_->titleInfo; }
+const QList<std::shared_ptr<clsListCol>>& clsFilterBrowse::ListCols() const { return d_->cols; }
+std::shared_ptr<clsListCol> clsFilterBrowse::ListCol(const QString& fieldName) const {
+  return FindListCol(d_->cols, fieldName);
+}
+qint16 clsFilterBrowse::ShowForMode() const { return d_->showForMode; }
+QString clsFilterBrowse::QuerySql() const { return d_->querySql; }
+QString clsFilterBrowse::HostCondition() const { return d_->hostCondition; }
+QString clsFilterBrowse::HostFilter() const { return d_->hostFilter; }
+double clsFilterBrowse::Sum(const QString& fieldName) const {
+  return static_cast<double>(d_->sums.value(fieldName, 0));
+}
+
+}  // namespace tsq
