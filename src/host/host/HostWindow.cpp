@@ -217,7 +217,7 @@ void HostWindow::openDatabase(const QString& path, int preferredUser) {
     face_.reset();
     return;
   }
-  picking_->Fill(path);
+  picking_->Fill(database_);
   const int index = cmbUser_->findData(preferredUser);
   cmbUser_->setCurrentIndex(index >= 0 ? index : 0);
   login();
