@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev time
   libxlsxwriter-dev python3-openpyxl
+  unixodbc-dev odbcinst tdsodbc libsqliteodbc
+  clang libclang-rt-14-dev
   fonts-noto-cjk
   poppler-utils
 )

@@ -1,7 +1,11 @@
 #include "db/AppConnection.h"
 
 #include "db/DbBackend.h"
+#include "db/odbc/ConnectionString.h"
 #include "db/sqlite/SqliteBackend.h"
+#ifdef TSQ_HAVE_ODBC
+#include "db/odbc/OdbcBackend.h"
+#endif
 
 namespace tsq {
 
@@ -13,6 +17,21 @@ AppConnection::~AppConnection() = default;
 
 std::shared_ptr<AppConnection> AppConnection::OpenSqlite(const QString& path) {
   return std::make_shared<AppConnection>(std::make_unique<SqliteBackend>(path));
+}
+
+std::shared_ptr<AppConnection> AppConnection::OpenOdbc(const QString& connectionString) {
+#ifdef TSQ_HAVE_ODBC
+  return std::make_shared<AppConnection>(std::make_unique<OdbcBackend>(connectionString));
+#else
+  throw DbError(QStringLiteral("This build has no ODBC support (unixODBC was not found when it "
+                               "was built), so '%1' cannot be reached")
+                    .arg(odbc::MaskPasswords(connectionString)));
+#endif
+}
+
+std::shared_ptr<AppConnection> AppConnection::Open(const QString& database) {
+  if (odbc::LooksLikeConnectionString(database)) return OpenOdbc(database);
+  return OpenSqlite(database);
 }
 
 // The suite's calls differ in who catches the error, not in what runs: each runs the whole

@@ -22,6 +22,13 @@ class AppConnection {
   // Opens an existing embedded database file; throws DbError naming the path when it is
   // missing or cannot be read. Never creates a database.
   static std::shared_ptr<AppConnection> OpenSqlite(const QString& path);
+  // Connects through ODBC by a full connection string ("DSN=..." or "DRIVER=..."); the
+  // batches go to the server unchanged. Throws DbError with the driver's reason, the
+  // password masked.
+  static std::shared_ptr<AppConnection> OpenOdbc(const QString& connectionString);
+  // Either of the two, by the text: an ODBC connection string (it starts with DSN=, FILEDSN=
+  // or DRIVER=) or the path of an embedded database file.
+  static std::shared_ptr<AppConnection> Open(const QString& database);
 
   RecordsetPtr ExecuteWithProtect(const QString& sql, int options = 0, int records = -1,
                                   int mode = 1);

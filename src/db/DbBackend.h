@@ -14,6 +14,8 @@ class DbBackend {
   // Runs a whole batch; returns the last record set or nullptr; throws DbError.
   virtual RecordsetPtr RunBatch(const QString& batch) = 0;
   virtual const QString& DatabaseName() const = 0;
+  // Whether the batches go to SQL Server itself (they run there as written).
+  virtual bool IsSqlServer() const { return false; }
 };
 
 }  // namespace tsq

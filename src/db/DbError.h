@@ -15,9 +15,21 @@ class DbError : public std::runtime_error {
   const QString& message() const { return message_; }
   const QString& statement() const { return statement_; }
 
+  // The server's own error number and SQLSTATE, where an ODBC server gave them (0 and ""
+  // otherwise).
+  int nativeError() const { return nativeError_; }
+  const QString& sqlState() const { return sqlState_; }
+  DbError& withServerCode(int nativeError, const QString& sqlState) {
+    nativeError_ = nativeError;
+    sqlState_ = sqlState;
+    return *this;
+  }
+
  private:
   QString message_;
   QString statement_;
+  int nativeError_ = 0;
+  QString sqlState_;
 };
 
 }  // namespace tsq

@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "base/Variant.h"
+#include "db/odbc/ConnectionString.h"
 #include "entry/Texts.h"
 #include "suite/PropsString.h"
 #include "suite/SqlText.h"
@@ -261,7 +262,8 @@ bool VerifyLogin(QString* why) {
     security->GetCurrentUserID(propsString);
     // The user was checked in the database the login names now; the component's SQL runs
     // on the connection opened when the face was created. They must be the same database.
-    const QString named = PropsValue(propsString, QString::fromLatin1(props::kDBPath)).trimmed();
+    // A server's connection is known by its connection string, password masked.
+    const QString named = odbc::MaskPasswords(LoginDatabase(propsString));
     if (!sameDatabase(named, connection->DatabaseName())) {
       if (why)
         *why = QStringLiteral("登录的数据库已改为 %1，而打开的是 %2：请重新创建 StockQueryFace")

@@ -1,6 +1,7 @@
 #include "host/ArgParser.h"
 
 #include "base/MessageText.h"
+#include "db/odbc/ConnectionString.h"
 
 namespace tsq::host {
 
@@ -15,6 +16,19 @@ void ArgParser::parse(const QStringList& args) {
       continue;
     }
     const QString name = arg.mid(2);
+    if (name == QLatin1String("odbc") && !valueOptions_.contains(name) &&
+        valueOptions_.contains(QStringLiteral("db"))) {
+      // --odbc "DSN=..." names the database as --db does, and says that it is a server.
+      if (i + 1 >= args.size()) throw std::invalid_argument("option --odbc needs a value");
+      const QString connection = args[++i];
+      if (!odbc::LooksLikeConnectionString(connection))
+        throw std::invalid_argument(
+            "--odbc needs an ODBC connection string that starts with DSN=, FILEDSN= or DRIVER=, "
+            "not '" +
+            odbc::MaskPasswords(connection).left(200).toStdString() + "'");
+      values_[QStringLiteral("db")] << connection;
+      continue;
+    }
     if (flagOptions_.contains(name)) {
       flags_ << name;
     } else if (valueOptions_.contains(name)) {

@@ -8,7 +8,8 @@
 namespace tsq::host {
 
 // Options of the form --name VALUE (repeatable) and --flag, plus positional arguments.
-// Unknown options and missing values are refused with a message naming them.
+// Unknown options and missing values are refused with a message naming them. A command
+// that takes --db also takes --odbc "CONNECTION STRING" in its place.
 class ArgParser {
  public:
   ArgParser(QStringList valueOptions, QStringList flagOptions);

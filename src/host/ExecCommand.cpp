@@ -19,7 +19,8 @@ int runExec(const QStringList& args) {
     return 2;
   }
   if (!parser.has("db") || !parser.positional().isEmpty()) {
-    err << "usage: stockquery exec --db FILE   (the T-SQL batch is read from standard input)\n";
+    err << "usage: stockquery exec --db FILE|--odbc CONNECTION   (the T-SQL batch is read from "
+           "standard input)\n";
     return 2;
   }
   QFile input;
@@ -29,7 +30,7 @@ int runExec(const QStringList& args) {
   }
   QString batch = QString::fromUtf8(input.readAll());
   try {
-    auto connection = tsq::AppConnection::OpenSqlite(parser.value("db"));
+    auto connection = tsq::AppConnection::Open(parser.value("db"));
     tsq::RecordsetPtr result = connection->Execute(batch);
     if (result) {
       tsq::CheckedOutput out;

@@ -70,6 +70,7 @@ QString LookUpNodeCaption(AppConnection& connection, const QString& treeKey) {
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "db/odbc/ConnectionString.h"
 #include "entry/LoginContext.h"
 #include "suite/PropsString.h"
 #include "suite/SuiteComponents.h"
@@ -77,7 +78,8 @@ QString LookUpNodeCaption(AppConnection& connection, const QString& treeKey) {
 namespace tsq {
 
 void OpenLoginOnDatabase(const QString& databasePath, const QString& userId) {
-  if (!QFileInfo(databasePath).isFile())
+  const bool server = odbc::LooksLikeConnectionString(databasePath);
+  if (!server && !QFileInfo(databasePath).isFile())
     throw DbError(QStringLiteral("database %1 does not exist").arg(CutForMessage(databasePath)));
   if (!IsSqlInteger(userId.trimmed()))
     throw DbError(QStringLiteral("user '%1' is not a user id").arg(CutForMessage(userId)));
@@ -87,7 +89,7 @@ void OpenLoginOnDatabase(const QString& databasePath, const QString& userId) {
                                          {props::kLanguage, QStringLiteral("chs")}});
   CreateComponentAs<ShareProps>(QString::fromLatin1(progid::kShareProps))
       ->SetProperty(QCoreApplication::applicationPid(), QStringLiteral("PropsString"), props);
-  SetConnection(AppConnection::OpenSqlite(databasePath));
+  SetConnection(AppConnection::Open(databasePath));
   QString why;
   if (!VerifyLogin(&why)) throw DbError(why);
 }

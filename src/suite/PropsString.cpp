@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "db/odbc/ConnectionString.h"
+
 namespace tsq {
 
 namespace {
@@ -76,6 +78,22 @@ QString PropsValue(const QString& propsString, const QString& name) {
     i = next + 1;
   }
   return QString();
+}
+
+QString LoginDatabase(const QString& propsString) {
+  const QString connection = PropsValue(propsString, props::kConnectionString).trimmed();
+  const QString dsn = PropsValue(propsString, props::kDSN).trimmed();
+  if (connection.isEmpty() && dsn.isEmpty())
+    return PropsValue(propsString, props::kDBPath).trimmed();
+  odbc::ConnectionAttributes attributes =
+      connection.isEmpty() ? odbc::ConnectionAttributes{{QStringLiteral("DSN"), dsn}}
+                           : odbc::ParseConnectionString(connection);
+  for (const char* key : {props::kUID, props::kPWD}) {
+    const QString value = PropsValue(propsString, QString::fromLatin1(key));
+    if (!value.isNull() && odbc::AttributeValue(attributes, QString::fromLatin1(key)).isNull())
+      attributes.append({QString::fromLatin1(key), value});
+  }
+  return odbc::MakeConnectionString(attributes);
 }
 
 QString PropsFindPlain(const QString& propsString, const QString& name) {

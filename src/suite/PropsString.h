@@ -16,6 +16,12 @@ inline constexpr const char* kUserID = "UserID";
 inline constexpr const char* kDBPath = "DBPath";
 inline constexpr const char* kAcctName = "AcctName";
 inline constexpr const char* kLanguage = "Language";
+// The account set on a database server, through ODBC, instead of DBPath: a whole connection
+// string, or a data source name; UID and PWD are the database login for either.
+inline constexpr const char* kConnectionString = "ConnectionString";
+inline constexpr const char* kDSN = "DSN";
+inline constexpr const char* kUID = "UID";
+inline constexpr const char* kPWD = "PWD";
 }  // namespace props
 
 using PropsPairs = QList<QPair<QString, QString>>;
@@ -25,6 +31,13 @@ QString MakePropsString(const PropsPairs& pairs);
 // Value of a named pair; a null QString when the name does not occur. Throws
 // std::invalid_argument naming the fault for an unterminated brace.
 QString PropsValue(const QString& propsString, const QString& name);
+
+// The login's database as AppConnection::Open takes it: ConnectionString (with UID and PWD
+// added when it has none), else DSN=...;UID=...;PWD=..., else DBPath (a file path, or a
+// connection string itself). Empty when the login names none. Throws
+// std::invalid_argument for an unterminated brace. It holds the password: show it only
+// through odbc::MaskPasswords.
+QString LoginDatabase(const QString& propsString);
 
 // The suite's plain reading used by the language lookup: the first case-insensitive
 // occurrence of name + "=" anywhere in the text, up to the next ";" ("" when absent).

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/Variant.h"
+#include "db/odbc/ConnectionString.h"
 #include "suite/BuiltInComponents.h"
 #include "suite/PropsString.h"
 #include "suite/SqlText.h"
@@ -20,7 +21,7 @@ namespace {
 QString databaseOf(const QString& propsString) {
   QString path;
   try {
-    path = PropsValue(propsString, props::kDBPath);
+    path = LoginDatabase(propsString);
   } catch (const std::invalid_argument& e) {
     throw ComponentError(QString::fromUtf8(e.what()));
   }
@@ -74,7 +75,7 @@ class ProcessShareProps : public ShareProps {
 class SqliteConnectionSource : public AppConnectionSource {
  public:
   AppConnectionPtr Connect(const QString& propsString) override {
-    return AppConnection::OpenSqlite(databaseOf(propsString));
+    return AppConnection::Open(databaseOf(propsString));
   }
 };
 
@@ -89,12 +90,12 @@ class DbSecurityInfo : public SecurityInfo {
                    QStringLiteral("select FUserID from t_User where FUserID=%1").arg(id));
     } catch (const DbError& e) {
       throw ComponentError(QStringLiteral("数据库 %1 不能使用，登录被拒绝：%2")
-                               .arg(databaseOf(propsString), e.message()));
+                               .arg(odbc::MaskPasswords(databaseOf(propsString)), e.message()));
     }
     if (!rs || rs->RecordCount() < 1)
       throw ComponentError(QStringLiteral("用户 %1 不存在于数据库 %2，登录被拒绝")
                                .arg(id)
-                               .arg(databaseOf(propsString)));
+                               .arg(odbc::MaskPasswords(databaseOf(propsString))));
     return id;
   }
 };
@@ -223,7 +224,7 @@ AppConnectionPtr SuiteConnection(const QString& propsString) {
   auto& connections = suiteConnections();
   auto it = connections.find(path);
   if (it != connections.end()) return it.value();
-  AppConnectionPtr db = AppConnection::OpenSqlite(path);
+  AppConnectionPtr db = AppConnection::Open(path);
   connections.insert(path, db);
   return db;
 }

@@ -218,38 +218,52 @@ class FilterParser {
     return static_cast<int>(filter_->nodes_.size()) - 1;
   }
 
+  // A chain of terms joined by one operator. Evaluation recurses over the tree, so a long
+  // chain (a generated list of alternatives) is joined as a balanced tree, whose depth is
+  // the logarithm of its length; the answer is the same.
+  int Join(RowFilter::Node::Type type, const std::vector<int>& terms, size_t from, size_t to) {
+    if (to - from == 1) return terms[from];
+    const size_t middle = from + (to - from) / 2;
+    RowFilter::Node node;
+    node.type = type;
+    node.left = Join(type, terms, from, middle);
+    node.right = Join(type, terms, middle, to);
+    return Add(std::move(node));
+  }
+
   int ParseOr() {
-    int left = ParseAnd();
+    std::vector<int> terms{ParseAnd()};
     while (AtKeyword("OR")) {
       Advance();
-      RowFilter::Node node;
-      node.type = RowFilter::Node::Type::Or;
-      node.left = left;
-      node.right = ParseAnd();
-      left = Add(std::move(node));
+      terms.push_back(ParseAnd());
     }
-    return left;
+    return Join(RowFilter::Node::Type::Or, terms, 0, terms.size());
   }
 
   int ParseAnd() {
-    int left = ParsePrimary();
+    std::vector<int> terms{ParsePrimary()};
     while (AtKeyword("AND")) {
       Advance();
-      RowFilter::Node node;
-      node.type = RowFilter::Node::Type::And;
-      node.left = left;
-      node.right = ParsePrimary();
-      left = Add(std::move(node));
+      terms.push_back(ParsePrimary());
     }
-    return left;
+    return Join(RowFilter::Node::Type::And, terms, 0, terms.size());
   }
+
+  // Parentheses nest the parser's and the evaluation's recursion; deeper than this is
+  // refused rather than left to overflow the stack.
+  static constexpr int kMaxParentheses = 200;
+  int depth_ = 0;
 
   int ParsePrimary() {
     if (token_.type == TokenType::LParen) {
+      if (++depth_ > kMaxParentheses)
+        FailAt(token_.start,
+               QStringLiteral("parentheses nest more than %1 deep").arg(kMaxParentheses));
       Advance();
       const int inner = ParseOr();
       if (token_.type != TokenType::RParen) Fail(QStringLiteral("a closing parenthesis"));
       Advance();
+      --depth_;
       return inner;
     }
     return ParseComparison();

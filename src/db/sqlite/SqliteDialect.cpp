@@ -731,6 +731,41 @@ void divFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / sqlite3_value_double(argv[1]));
 }
 
+// tsql_iadd/isub/imul(a, b): int arithmetic. SQL Server raises an overflow where an int
+// result leaves 32 bits; SQLite would go on in 64. An operand beyond int's range can only
+// be a bigint value, whose arithmetic is held to 64 bits instead. Operands that are not
+// integers (a decimal column read as int) are computed as SQLite would.
+template <char Op>
+void intArithmeticFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (anyNull(2, argv)) return sqlite3_result_null(ctx);
+  const int ta = sqlite3_value_numeric_type(argv[0]);
+  const int tb = sqlite3_value_numeric_type(argv[1]);
+  if (ta == SQLITE_TEXT || tb == SQLITE_TEXT || ta == SQLITE_BLOB || tb == SQLITE_BLOB)
+    return sqlite3_result_error(ctx,
+                                "Conversion failed when converting the varchar value to "
+                                "data type int.",
+                                -1);
+  if (ta != SQLITE_INTEGER || tb != SQLITE_INTEGER) {
+    const double a = sqlite3_value_double(argv[0]), b = sqlite3_value_double(argv[1]);
+    return sqlite3_result_double(ctx, Op == '+' ? a + b : Op == '-' ? a - b : a * b);
+  }
+  const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+  sqlite3_int64 r = 0;
+  const bool overflow = Op == '+'   ? __builtin_add_overflow(a, b, &r)
+                        : Op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                    : __builtin_mul_overflow(a, b, &r);
+  auto fitsInt = [](sqlite3_int64 v) {
+    return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+  };
+  if (overflow)
+    return sqlite3_result_error(
+        ctx, "Arithmetic overflow error converting expression to data type bigint.", -1);
+  if (fitsInt(a) && fitsInt(b) && !fitsInt(r))
+    return sqlite3_result_error(
+        ctx, "Arithmetic overflow error converting expression to data type int.", -1);
+  sqlite3_result_int64(ctx, r);
+}
+
 void roundFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (anyNull(2, argv)) return sqlite3_result_null(ctx);
   int digits = sqlite3_value_int(argv[1]);
@@ -957,6 +992,9 @@ void RegisterTsqlDialect(sqlite3* db) {
       {"tsql_int", 1, intFunction, true},
       {"tsql_num", 1, numFunction, true},
       {"tsql_add", 2, addFunction, true},
+      {"tsql_iadd", 2, intArithmeticFunction<'+'>, true},
+      {"tsql_isub", 2, intArithmeticFunction<'-'>, true},
+      {"tsql_imul", 2, intArithmeticFunction<'*'>, true},
   };
   for (const Scalar& s : scalars)
     sqlite3_create_function_v2(db, s.name, s.args, s.deterministic ? pure : SQLITE_UTF8, nullptr,

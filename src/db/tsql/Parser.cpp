@@ -68,6 +68,43 @@ class Parser {
   std::vector<Token> tokens_;
   size_t pos_ = 0;
 
+  // How deep the statement's tree may grow: parentheses, subqueries, NOT and signs, and
+  // each further operand of an arithmetic or comparison chain (which nests to the left),
+  // count one level each. The parser, the translator and the tree's own destruction all
+  // recurse over it, so deeper input is refused here rather than overflowing the stack.
+  // Chains of AND and OR are built balanced and may be as long as they like.
+  static constexpr int kMaxDepth = 256;
+  int depth_ = 0;
+
+  class Deeper {
+   public:
+    Deeper(Parser& p, const Token& at, int levels = 1) : p_(p), levels_(levels) {
+      p_.depth_ += levels;
+      if (p_.depth_ > kMaxDepth)
+        throw DbError(QStringLiteral("The statement is nested too deeply at %1: more than %2 "
+                                     "levels of parentheses, subqueries or operators")
+                          .arg(at.where())
+                          .arg(kMaxDepth),
+                      p_.batch_);
+    }
+    ~Deeper() { p_.depth_ -= levels_; }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+    void more(const Token& at) {
+      ++levels_;
+      if (++p_.depth_ > kMaxDepth)
+        throw DbError(QStringLiteral("The statement is nested too deeply at %1: more than %2 "
+                                     "levels of parentheses, subqueries or operators")
+                          .arg(at.where())
+                          .arg(kMaxDepth),
+                      p_.batch_);
+    }
+
+   private:
+    Parser& p_;
+    int levels_;
+  };
+
   int tokenLength(const Token& t) const {
     // The source length of a token: up to the next token's start, minus blanks.
     size_t index = &t - tokens_.data();
@@ -342,6 +379,7 @@ class Parser {
   }
 
   std::shared_ptr<Select> parseSelect(bool allowInto) {
+    Deeper deeper(*this, peek());
     auto select = std::make_shared<Select>();
     select->at = peek();
     expectWord("SELECT");
@@ -481,7 +519,10 @@ class Parser {
   }
 
   // Expressions, lowest precedence first.
-  ExprPtr parseExpr() { return parseOr(); }
+  ExprPtr parseExpr() {
+    Deeper deeper(*this, peek());
+    return parseOr();
+  }
 
   ExprPtr binary(const Token& at, const QString& op, ExprPtr l, ExprPtr r) {
     auto e = std::make_unique<Expr>();
@@ -493,24 +534,46 @@ class Parser {
     return e;
   }
 
-  ExprPtr parseOr() {
-    ExprPtr left = parseAnd();
-    while (peek().isWord("OR")) {
-      const Token& at = next();
-      left = binary(at, "OR", std::move(left), parseAnd());
+  // AND and OR chains: a short chain nests to the left as written; a long one (a generated
+  // list of alternatives) is built as a balanced tree, which means the same and keeps its
+  // depth to the logarithm of its length.
+  static constexpr size_t kLeftChain = 16;
+  ExprPtr chain(const QString& op, std::vector<ExprPtr>& terms, std::vector<Token>& ats,
+                size_t from, size_t to) {
+    if (to - from == 1) return std::move(terms[from]);
+    if (to - from <= kLeftChain) {
+      ExprPtr left = std::move(terms[from]);
+      for (size_t i = from + 1; i < to; ++i)
+        left = binary(ats[i], op, std::move(left), std::move(terms[i]));
+      return left;
     }
-    return left;
+    const size_t middle = from + (to - from) / 2;
+    ExprPtr left = chain(op, terms, ats, from, middle);
+    return binary(ats[middle], op, std::move(left), chain(op, terms, ats, middle, to));
+  }
+  ExprPtr parseOr() {
+    std::vector<ExprPtr> terms;
+    std::vector<Token> ats(1);
+    terms.push_back(parseAnd());
+    while (peek().isWord("OR")) {
+      ats.push_back(next());
+      terms.push_back(parseAnd());
+    }
+    return chain("OR", terms, ats, 0, terms.size());
   }
   ExprPtr parseAnd() {
-    ExprPtr left = parseNot();
+    std::vector<ExprPtr> terms;
+    std::vector<Token> ats(1);
+    terms.push_back(parseNot());
     while (peek().isWord("AND")) {
-      const Token& at = next();
-      left = binary(at, "AND", std::move(left), parseNot());
+      ats.push_back(next());
+      terms.push_back(parseNot());
     }
-    return left;
+    return chain("AND", terms, ats, 0, terms.size());
   }
   ExprPtr parseNot() {
     if (peek().isWord("NOT")) {
+      Deeper deeper(*this, peek());
       auto e = std::make_unique<Expr>();
       e->at = next();
       e->kind = Expr::Kind::Unary;
@@ -531,8 +594,10 @@ class Parser {
       return e;
     }
     ExprPtr left = parseAdditive();
+    Deeper deeper(*this, peek(), 0);
     for (;;) {
       const Token& at = peek();
+      if (at.kind == TokenKind::Symbol || at.kind == TokenKind::Word) deeper.more(at);
       static const char* comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
       bool isComparison = false;
       for (const char* c : comparisons)
@@ -606,10 +671,12 @@ class Parser {
   }
   ExprPtr parseAdditive() {
     ExprPtr left = parseMultiplicative();
+    Deeper deeper(*this, peek(), 0);
     for (;;) {
       const Token& at = peek();
       if (at.isSymbol("+") || at.isSymbol("-") || at.isSymbol("&") || at.isSymbol("|") ||
           at.isSymbol("^")) {
+        deeper.more(at);
         next();
         if (at.text != QLatin1String("+") && at.text != QLatin1String("-"))
           unsupported(at, QStringLiteral("bitwise operator '%1'").arg(at.text));
@@ -621,9 +688,11 @@ class Parser {
   }
   ExprPtr parseMultiplicative() {
     ExprPtr left = parseUnary();
+    Deeper deeper(*this, peek(), 0);
     for (;;) {
       const Token& at = peek();
       if (at.isSymbol("*") || at.isSymbol("/") || at.isSymbol("%")) {
+        deeper.more(at);
         next();
         left = binary(at, at.text, std::move(left), parseUnary());
       } else {
@@ -634,6 +703,7 @@ class Parser {
   ExprPtr parseUnary() {
     const Token& at = peek();
     if (at.isSymbol("-") || at.isSymbol("+") || at.isSymbol("~")) {
+      Deeper deeper(*this, at);
       next();
       if (at.text == QLatin1String("~")) unsupported(at, QStringLiteral("bitwise operator '~'"));
       auto e = std::make_unique<Expr>();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <functional>
+#include <limits>
 
 #include "db/DbError.h"
 #include "db/tsql/EagerAggregation.h"
@@ -88,6 +89,9 @@ struct Out {
   bool isColumn() const { return expr && expr->kind == Expr::Kind::Column; }
   bool isStringLiteral() const { return expr && expr->kind == Expr::Kind::String; }
   bool isNullLiteral() const { return expr && expr->kind == Expr::Kind::Null; }
+  // An integer known to be a bigint (a literal beyond int, a cast to bigint, arithmetic
+  // on one): its arithmetic is not held to int's range.
+  bool wide = false;
 };
 
 struct Source {
@@ -380,7 +384,9 @@ class Translator {
       fromText = parts.join(QString());
     }
     QStringList sets;
-    for (auto& [column, value] : s.assignments) {
+    for (auto& [columnName, value] : s.assignments) {
+      // A named copy: clang before 16 cannot capture a structured binding in a lambda.
+      const QString& column = columnName;
       auto it = std::find_if(targetCols.begin(), targetCols.end(), [&](const ColumnInfo& c) {
         return c.name.compare(column, Qt::CaseInsensitive) == 0;
       });
@@ -454,13 +460,18 @@ class Translator {
 
   // ---- SELECT -----------------------------------------------------------------------
 
-  Source sourceFor(const TableRef& ref) {
+  // A derived table is emitted once, here: its text goes to derivedSql when the caller wants
+  // it (with the enclosing scope as parent), so that a chain of nested derived tables is
+  // translated in time linear in its depth rather than twice per level.
+  Source sourceFor(const TableRef& ref, const Scope* parent = nullptr,
+                   QString* derivedSql = nullptr) {
     Source source;
     source.alias = ref.alias.isEmpty() ? ref.name : ref.alias;
     source.table = ref.name;
     if (ref.derived) {
       std::vector<ColumnInfo> outputs;
-      emitSelect(*ref.derived, nullptr, &outputs, inlinedTypes(ref), false);
+      QString sql = emitSelect(*ref.derived, parent, &outputs, inlinedTypes(ref), false);
+      if (derivedSql) *derivedSql = QStringLiteral("(%1)").arg(sql);
       source.columns = outputs;
       source.known = true;
     } else {
@@ -474,9 +485,12 @@ class Translator {
     return ref.inlinedTypes.empty() ? nullptr : &ref.inlinedTypes;
   }
 
-  QString emitTableRef(const TableRef& ref, const Scope& scope) {
+  QString emitTableRef(const TableRef& ref, const Scope& scope,
+                       const QString* derivedSql = nullptr) {
     QString text;
-    if (ref.derived) {
+    if (derivedSql) {
+      text = *derivedSql;
+    } else if (ref.derived) {
       text = QStringLiteral("(%1)").arg(
           emitSelect(*ref.derived, &scope, nullptr, inlinedTypes(ref), false));
     } else {
@@ -493,7 +507,9 @@ class Translator {
                      const std::vector<SqlType>* targetTypes, bool expandStars) {
     Scope scope;
     scope.parent = parent;
-    for (const TableRef& ref : select.from) scope.sources.push_back(sourceFor(ref));
+    std::vector<QString> derivedSql(select.from.size());
+    for (size_t i = 0; i < select.from.size(); ++i)
+      scope.sources.push_back(sourceFor(select.from[i], &scope, &derivedSql[i]));
 
     QStringList items;
     std::vector<ColumnInfo> outs;
@@ -550,12 +566,13 @@ class Translator {
       sql += QStringLiteral(" FROM ");
       for (size_t i = 0; i < select.from.size(); ++i) {
         const TableRef& ref = select.from[i];
+        const QString* derived = ref.derived ? &derivedSql[i] : nullptr;
         if (i == 0) {
-          sql += emitTableRef(ref, scope);
+          sql += emitTableRef(ref, scope, derived);
         } else if (ref.join == QLatin1String(",")) {
-          sql += QStringLiteral(", ") + emitTableRef(ref, scope);
+          sql += QStringLiteral(", ") + emitTableRef(ref, scope, derived);
         } else {
-          sql += QStringLiteral(" %1 JOIN %2").arg(ref.join, emitTableRef(ref, scope));
+          sql += QStringLiteral(" %1 JOIN %2").arg(ref.join, emitTableRef(ref, scope, derived));
           if (ref.on) sql += QStringLiteral(" ON ") + emitExpr(*ref.on, scope).sql;
         }
       }
@@ -763,6 +780,11 @@ class Translator {
         o.type = e.text.contains('.') || e.text.contains('e') || e.text.contains('E')
                      ? SqlType::Number
                      : SqlType::Int;
+        if (o.type == SqlType::Int) {
+          bool ok = false;
+          const qlonglong v = e.text.toLongLong(&ok);
+          o.wide = !ok || v > std::numeric_limits<qint32>::max();
+        }
         return o;
       case Expr::Kind::String:
         o.sql = quoteText(e.text);
@@ -790,6 +812,7 @@ class Translator {
         } else {
           o.sql = QStringLiteral("(%1%2)").arg(e.text, a.sql);
           o.type = a.type == SqlType::Text ? SqlType::Number : a.type;
+          o.wide = a.wide;
         }
         return o;
       }
@@ -889,8 +912,32 @@ class Translator {
     o.expr = &e;
     const QString& op = e.text;
     if (op == QLatin1String("AND") || op == QLatin1String("OR")) {
-      o.sql = QStringLiteral("(%1 %2 %3)")
-                  .arg(emitExpr(*e.args[0], scope).sql, op, emitExpr(*e.args[1], scope).sql);
+      // A chain of one operator is written flat, "(a OR b OR c)", in groups of at most 32
+      // terms, groups of groups beyond that. SQLite's parser takes each parenthesis a level
+      // deeper (it stops at about a hundred) and its expression tree a level deeper with
+      // each term of a flat chain (it stops at a thousand); groups keep both small for any
+      // length. The chain is walked here without recursion.
+      QStringList terms;
+      std::vector<const Expr*> pending{&e};
+      while (!pending.empty()) {
+        const Expr* x = pending.back();
+        pending.pop_back();
+        if (x->kind == Expr::Kind::Binary && x->text == op && x->args.size() == 2) {
+          pending.push_back(x->args[1].get());
+          pending.push_back(x->args[0].get());
+        } else {
+          terms << emitExpr(*x, scope).sql;
+        }
+      }
+      const QString glue = QLatin1Char(' ') + op + QLatin1Char(' ');
+      constexpr qsizetype kGroup = 32;
+      while (terms.size() > kGroup) {
+        QStringList groups;
+        for (qsizetype i = 0; i < terms.size(); i += kGroup)
+          groups << QLatin1Char('(') + terms.mid(i, kGroup).join(glue) + QLatin1Char(')');
+        terms = groups;
+      }
+      o.sql = QLatin1Char('(') + terms.join(glue) + QLatin1Char(')');
       o.type = SqlType::Int;
       return o;
     }
@@ -938,14 +985,18 @@ class Translator {
       }
       if (numeric(l.type) && numeric(r.type)) {
         o.type = higher(l.type, r.type);
+        o.wide = l.wide || r.wide;
         o.sql = o.type == SqlType::Number ? QStringLiteral("tsql_dadd(%1, %2)").arg(l.sql, r.sql)
-                                          : QStringLiteral("(%1 + %2)").arg(l.sql, r.sql);
+                                          : intArithmetic("+", l.sql, r.sql, o.wide);
         return o;
       }
       if ((numeric(l.type) && r.type == SqlType::Text) ||
           (numeric(r.type) && l.type == SqlType::Text)) {
         o.type = numeric(l.type) ? l.type : r.type;
-        o.sql = QStringLiteral("(%1 + %2)").arg(convert(l, o.type), convert(r, o.type));
+        o.wide = l.wide || r.wide;
+        o.sql = o.type == SqlType::Int
+                    ? intArithmetic("+", convert(l, o.type), convert(r, o.type), o.wide)
+                    : QStringLiteral("(%1 + %2)").arg(convert(l, o.type), convert(r, o.type));
         return o;
       }
       // A type the translator cannot see (an unknown column): decided per value.
@@ -973,10 +1024,23 @@ class Translator {
       // Decimal columns hold integral values as SQLite integers; only int / int truncates.
       o.sql = o.type == SqlType::Int ? QStringLiteral("tsql_div(%1, %2)").arg(ls, rs)
                                      : QStringLiteral("tsql_div(%1, %2, 1)").arg(ls, rs);
+    } else if (o.type == SqlType::Int && (op == QLatin1String("-") || op == QLatin1String("*"))) {
+      o.wide = l.wide || r.wide;
+      o.sql = intArithmetic(op, ls, rs, o.wide);
     } else {
       o.sql = QStringLiteral("(%1 %2 %3)").arg(ls, op, rs);
     }
     return o;
+  }
+
+  // int arithmetic: SQLite computes in 64 bits, where SQL Server raises an overflow for an
+  // int result beyond 32 bits. A bigint operand keeps the plain 64-bit operator.
+  static QString intArithmetic(const QString& op, const QString& l, const QString& r, bool wide) {
+    if (wide) return QStringLiteral("(%1 %2 %3)").arg(l, op, r);
+    const char* fn = op == QLatin1String("+")   ? "tsql_iadd"
+                     : op == QLatin1String("-") ? "tsql_isub"
+                                                : "tsql_imul";
+    return QStringLiteral("%1(%2, %3)").arg(QLatin1String(fn), l, r);
   }
 
   Out emitLike(const Expr& e, const Scope& scope) {
@@ -1064,6 +1128,7 @@ class Translator {
     Out a = emitExpr(*e.args[0], scope);
     const TypeName& target = e.castType;
     o.type = target.type;
+    o.wide = target.name == QLatin1String("bigint");
     int style = 0;
     if (e.args.size() > 1) {
       if (e.args[1]->kind != Expr::Kind::Number)

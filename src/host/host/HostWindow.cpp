@@ -17,11 +17,13 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "TarnStockQuery/StockQueryFace.h"
 #include "base/Variant.h"
 #include "db/AppConnection.h"
 #include "db/demo/DemoDatabase.h"
+#include "db/odbc/ConnectionString.h"
 #include "entry/LoginContext.h"
 #include "suite/PropsString.h"
 #include "suite/SuiteComponents.h"
@@ -62,8 +64,15 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
   setCentralWidget(central);
 
   auto* loginBox = new QGroupBox(QStringLiteral("登录"), central);
+  // A file path, or an ODBC connection string (DSN=... or DRIVER=...) for a server, opened
+  // with Enter. The password goes in its own field and is never shown.
   txtDatabase_ = edit(loginBox, "txtDatabase");
-  txtDatabase_->setReadOnly(true);
+  txtDatabase_->setPlaceholderText(
+      QStringLiteral("数据库文件，或 ODBC 连接串 (DSN=...;UID=... 或 DRIVER=...)"));
+  txtPassword_ = edit(loginBox, "txtPassword");
+  txtPassword_->setEchoMode(QLineEdit::Password);
+  txtPassword_->setPlaceholderText(QStringLiteral("服务器密码"));
+  txtPassword_->setMaximumWidth(140);
   auto* cmdDatabase = button(loginBox, "cmdDatabase", QStringLiteral("选择数据库..."));
   auto* cmdDemo = button(loginBox, "cmdDemo", QStringLiteral("演示数据库"));
   cmbUser_ = new QComboBox(loginBox);
@@ -73,6 +82,7 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
   lblLogin_->setObjectName("lblLogin");
   auto* dbRow = new QHBoxLayout;
   dbRow->addWidget(txtDatabase_, 1);
+  dbRow->addWidget(txtPassword_);
   dbRow->addWidget(cmdDatabase);
   dbRow->addWidget(cmdDemo);
   auto* loginForm = new QFormLayout(loginBox);
@@ -148,6 +158,15 @@ HostWindow::HostWindow(const QString& databasePath, int userId, QWidget* parent)
                  PromptIcon::Warning);
     }
   });
+  auto openTyped = [this] {
+    const QString typed = txtDatabase_->text().trimmed();
+    // The field shows a server's string with its password masked; Enter on it unchanged
+    // reopens the same connection.
+    openDatabase(typed == odbc::MaskPasswords(database_) ? database_ : typed,
+                 cmbUser_->currentData().toInt());
+  };
+  connect(txtDatabase_, &QLineEdit::returnPressed, this, openTyped);
+  connect(txtPassword_, &QLineEdit::returnPressed, this, openTyped);
   connect(cmbUser_, &QComboBox::activated, this, [this] { login(); });
   connect(cmdShow, &QPushButton::clicked, this, [this] { RunReport(1); });
   connect(cmdShowAvail, &QPushButton::clicked, this, [this] { RunReport(2); });
@@ -176,9 +195,21 @@ void HostWindow::openDatabase(const QString& path, int preferredUser) {
   // Nothing of the previous database stays on screen as if it were this one's.
   setLoggedIn(false, QStringLiteral("正在打开数据库 ") + path);
   cmbUser_->clear();
-  txtDatabase_->setText(path);
+  database_ = path;
+  if (odbc::LooksLikeConnectionString(path) && !txtPassword_->text().isEmpty()) {
+    odbc::ConnectionAttributes attributes;
+    try {
+      attributes = odbc::ParseConnectionString(path);
+    } catch (const std::invalid_argument&) {
+    }
+    if (!attributes.isEmpty() && odbc::AttributeValue(attributes, "PWD").isNull()) {
+      attributes.append({QStringLiteral("PWD"), txtPassword_->text()});
+      database_ = odbc::MakeConnectionString(attributes);
+    }
+  }
+  txtDatabase_->setText(odbc::MaskPasswords(database_));
   try {
-    AppConnectionPtr db = AppConnection::OpenSqlite(path);
+    AppConnectionPtr db = AppConnection::Open(database_);
     RecordsetPtr users =
         db->ExecuteWithProtect("SELECT FUserID,FName FROM t_User ORDER BY FUserID");
     for (users ? users->MoveFirst() : void(); users && !users->Eof(); users->MoveNext()) {
@@ -189,7 +220,7 @@ void HostWindow::openDatabase(const QString& path, int preferredUser) {
     setLoggedIn(false, QStringLiteral("数据库不能打开: ") + QString::fromUtf8(e.what()));
     return;
   }
-  picking_->Fill(path);
+  picking_->Fill(database_);
   const int index = cmbUser_->findData(preferredUser);
   if (index < 0 && preferredUser > 0) {
     // Never another identity than the one asked for: the user chooses one from the list.
@@ -222,10 +253,12 @@ void HostWindow::setLoggedIn(bool on, const QString& why) {
 
 void HostWindow::login() {
   const QString user = QString::number(cmbUser_->currentData().toInt());
-  const QString props = MakePropsString({{props::kUserID, user},
-                                         {props::kDBPath, txtDatabase_->text()},
-                                         {props::kAcctName, QStringLiteral("演示账套")},
-                                         {props::kLanguage, QStringLiteral("chs")}});
+  const QString props = MakePropsString(
+      {{props::kUserID, user},
+       {odbc::LooksLikeConnectionString(database_) ? props::kConnectionString : props::kDBPath,
+        database_},
+       {props::kAcctName, QStringLiteral("演示账套")},
+       {props::kLanguage, QStringLiteral("chs")}});
   CreateComponentAs<ShareProps>(progid::kShareProps)
       ->SetProperty(QCoreApplication::applicationPid(), "PropsString", props);
   // A new face opens the login's database as the process's connection, as the suite's

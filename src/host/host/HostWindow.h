@@ -45,6 +45,8 @@ class HostWindow : public QMainWindow {
 
   std::unique_ptr<StockQueryFace> face_;
   QLineEdit* txtDatabase_;
+  QLineEdit* txtPassword_;
+  QString database_;  // what txtDatabase_ shows, with the password that it masks
   QComboBox* cmbUser_;
   QCheckBox* chkShowInBill_;
   QCheckBox* chkReturnData_;

@@ -116,7 +116,7 @@ void PickingSection::modeChanged() {
 void PickingSection::Fill(const QString& databasePath) {
   databasePath_ = databasePath;
   try {
-    AppConnectionPtr db = AppConnection::OpenSqlite(databasePath);
+    AppConnectionPtr db = AppConnection::Open(databasePath);
     fill(cmbMaterial_, *db,
          "SELECT FItemID,FNumber,FName FROM t_ICItem WHERE FItemID IN (SELECT FItemID FROM "
          "ICInventory) ORDER BY FNumber");
@@ -138,7 +138,7 @@ void PickingSection::fillBatches() {
   const int material = idOf(cmbMaterial_).toInt(&isId);
   if (databasePath_.isEmpty() || !isId) return;
   try {
-    AppConnectionPtr db = AppConnection::OpenSqlite(databasePath_);
+    AppConnectionPtr db = AppConnection::Open(databasePath_);
     RecordsetPtr rs = db->ExecuteWithProtect(
         "SELECT DISTINCT FBatchNo FROM ICInventory WHERE FBatchNo<>'' AND FItemID=" +
         QString::number(material) + " ORDER BY FBatchNo");

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "db/DbBackend.h"
+
+namespace tsq {
+
+// A database reached through ODBC (unixODBC): the suite's SQL Server through FreeTDS, or any
+// other driver. Batches go to the server as they are written; there is no dialect layer, as
+// the component's T-SQL is SQL Server's own.
+//
+// Where the driver returns several result sets from one call (SQL Server), a batch is one
+// SQLExecDirect and the answer is the last result set that has columns, found by walking
+// SQLMoreResults to the end. Drivers that take one statement per call get the batch's
+// statements one by one, split at semicolons outside literals and comments.
+//
+// Values: integers as integers, decimal and numeric fetched as text and read into the
+// nearest number (never through the driver's float conversion), dates and times as dates,
+// every text as UTF-16, NULL as NULL. Errors throw DbError with the server's message, its
+// native error number and SQLSTATE; afterwards the connection is usable again (on SQL Server
+// an open transaction is rolled back and the batch's temporary tables are dropped).
+//
+// The connection string's password never leaves this class: DatabaseName() and every
+// message show it as "***".
+class OdbcBackend : public DbBackend {
+ public:
+  // Connects by a full connection string ("DSN=..." or "DRIVER=..."); throws DbError with
+  // the driver manager's or the driver's reason (e.g. no such data source).
+  explicit OdbcBackend(const QString& connectionString);
+  ~OdbcBackend() override;
+  OdbcBackend(const OdbcBackend&) = delete;
+  OdbcBackend& operator=(const OdbcBackend&) = delete;
+
+  RecordsetPtr RunBatch(const QString& batch) override;
+  // The connection string with its password masked.
+  const QString& DatabaseName() const override { return name_; }
+
+  // What the driver reports as the database product ("Microsoft SQL Server", "SQLite").
+  const QString& DbmsName() const { return dbmsName_; }
+  bool IsSqlServer() const override;
+  // Whether one call may hold several statements that return results.
+  bool BatchesInOneCall() const { return multipleResults_; }
+
+  struct Handles;
+
+ private:
+  RecordsetPtr runOne(const QString& sql, const QString& source);
+  void recoverAfterError(const QString& batch);
+  [[noreturn]] void fail(short handleType, void* handle, const QString& what,
+                         const QString& statement);
+
+  std::unique_ptr<Handles> h_;
+  QString name_;
+  QString password_;
+  QString dbmsName_;
+  bool multipleResults_ = false;
+};
+
+}  // namespace tsq
