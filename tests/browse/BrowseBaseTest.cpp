@@ -121,7 +121,7 @@ TEST_F(WindowFixture, CaptionsToolsAndHelpFollowTheQueryType) {
   }
 }
 
-TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndUnbuiltTools) {
+TEST_F(WindowFixture, CommandTableCaptionsTooltipsAndEveryToolWorking) {
   auto w = Open(1, StockConditions());
   struct Tool {
     const char* key;
