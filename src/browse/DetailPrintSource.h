@@ -8,8 +8,7 @@
 
 namespace tsq {
 
-class BaseDetail;
-class ReportGrid;
+class HeadlessResult;
 
 // A report's result printed without a window, line for line as the result window's grid
 // shows it: the provider's heading, data, subtotal and total lines, the user's hidden
@@ -23,12 +22,10 @@ class DetailPrintSource : public GridPrintSource {
   std::vector<PrintColumn> Columns() const override;
   int Lines() const override;
   void Line(int line, QStringList& cells, QColor& background) const override;
-  QFont Font() const override { return font_; }
+  QFont Font() const override;
 
  private:
-  std::unique_ptr<BaseDetail> detail_;
-  std::unique_ptr<ReportGrid> grid_;
-  QFont font_;
+  std::unique_ptr<HeadlessResult> result_;
   std::vector<PrintColumn> columns_;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFont>
+#include <memory>
+
+#include "base/Dictionary.h"
+#include "db/Recordset.h"
+
+namespace tsq {
+
+class BaseDetail;
+class ReportGrid;
+
+// A report's result laid out as the user's result window lays it out, without a window: the
+// provider's lines under the user's view settings (hidden zero rows, summary precisions,
+// hidden columns), the grid font, and each column's stored width or, for a column never
+// sized, the width that fits it. The command line's export and PDF read the same lines the
+// window would show, so both give the file the window gives.
+class HeadlessResult {
+ public:
+  // Throws std::runtime_error when the result cannot be taken.
+  HeadlessResult(int queryType, const Dictionary& conditions, RecordsetPtr result);
+  ~HeadlessResult();
+  HeadlessResult(const HeadlessResult&) = delete;
+  HeadlessResult& operator=(const HeadlessResult&) = delete;
+
+  ReportGrid& Grid() const { return *grid_; }
+  const QFont& Font() const { return font_; }
+
+ private:
+  std::unique_ptr<BaseDetail> detail_;
+  std::unique_ptr<ReportGrid> grid_;
+  QFont font_;
+};
+
+}  // namespace tsq
