@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/KeyValueText.h"
 #include "db/odbc/ConnectionString.h"
 
 namespace tsq {
@@ -31,53 +32,21 @@ QString MakePropsString(const PropsPairs& pairs) {
 }
 
 QString PropsValue(const QString& propsString, const QString& name) {
-  const QString& s = propsString;
-  qsizetype i = 0;
-  const qsizetype n = s.size();
-  while (i < n) {
-    qsizetype eq = s.indexOf('=', i);
-    qsizetype semi = s.indexOf(';', i);
-    if (eq < 0 || (semi >= 0 && semi < eq)) {
-      // A fragment without "=" (or an empty one between two ";") carries no pair.
-      if (semi < 0) break;
-      i = semi + 1;
-      continue;
-    }
-    QString key = s.mid(i, eq - i).trimmed();
-    qsizetype v = eq + 1;
-    while (v < n && s[v] == ' ') ++v;
-    QString value;
-    qsizetype next;
-    if (v < n && s[v] == '{') {
-      qsizetype j = v + 1;
-      bool closed = false;
-      while (j < n) {
-        if (s[j] == '}') {
-          if (j + 1 < n && s[j + 1] == '}') {
-            value += '}';
-            j += 2;
-            continue;
-          }
-          closed = true;
-          break;
-        }
-        value += s[j++];
-      }
-      if (!closed)
+  QString found;
+  ForEachKeyValue(
+      propsString,
+      [&](const QString& key, const QString& value) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0) return true;
+        found = value;
+        return false;
+      },
+      [](const QString& key) {
         throw std::invalid_argument(
             QStringLiteral("PropsString: the value of %1 opens a brace that is never closed")
                 .arg(key)
                 .toStdString());
-      next = s.indexOf(';', j + 1);
-    } else {
-      next = s.indexOf(';', v);
-      value = s.mid(v, next < 0 ? -1 : next - v).trimmed();
-    }
-    if (key.compare(name, Qt::CaseInsensitive) == 0) return value.isNull() ? QString("") : value;
-    if (next < 0) break;
-    i = next + 1;
-  }
-  return QString();
+      });
+  return found;
 }
 
 QString LoginDatabase(const QString& propsString) {

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <stdexcept>
 
+#include "base/KeyValueText.h"
+
 namespace tsq::odbc {
 
 namespace {
@@ -21,53 +23,19 @@ bool needsBraces(const QString& value) {
 
 ConnectionAttributes ParseConnectionString(const QString& text) {
   ConnectionAttributes out;
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  while (i < n) {
-    while (i < n && (text[i] == ';' || text[i].isSpace())) ++i;
-    if (i >= n) break;
-    qsizetype eq = text.indexOf('=', i);
-    qsizetype semi = text.indexOf(';', i);
-    if (eq < 0 || (semi >= 0 && semi < eq)) {
-      // A fragment without "=" carries no attribute; drivers ignore it as well.
-      if (semi < 0) break;
-      i = semi + 1;
-      continue;
-    }
-    const QString key = text.mid(i, eq - i).trimmed();
-    qsizetype v = eq + 1;
-    while (v < n && text[v] == ' ') ++v;
-    QString value;
-    if (v < n && text[v] == '{') {
-      qsizetype j = v + 1;
-      bool closed = false;
-      while (j < n) {
-        if (text[j] == '}') {
-          if (j + 1 < n && text[j + 1] == '}') {
-            value += '}';
-            j += 2;
-            continue;
-          }
-          closed = true;
-          break;
-        }
-        value += text[j++];
-      }
-      if (!closed)
+  ForEachKeyValue(
+      text,
+      [&out](const QString& key, const QString& value) {
+        out.append({key, value});
+        return true;
+      },
+      [](const QString& key) {
         throw std::invalid_argument(
             QStringLiteral("the ODBC connection string's value of %1 opens a brace that is never "
                            "closed")
                 .arg(key)
                 .toStdString());
-      qsizetype next = text.indexOf(';', j + 1);
-      i = next < 0 ? n : next + 1;
-    } else {
-      qsizetype next = text.indexOf(';', v);
-      value = text.mid(v, next < 0 ? -1 : next - v).trimmed();
-      i = next < 0 ? n : next + 1;
-    }
-    out.append({key, value.isNull() ? QString("") : value});
-  }
+      });
   return out;
 }
 
