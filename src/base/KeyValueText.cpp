@@ -51,4 +51,21 @@ void ForEachKeyValue(const QString& text,
   }
 }
 
+QString JoinKeyValues(const QList<QPair<QString, QString>>& pairs,
+                      const std::function<bool(const QString& value)>& braced) {
+  QString out;
+  for (const auto& [key, value] : pairs) {
+    out += key + '=';
+    if (braced(value)) {
+      QString escaped = value;
+      escaped.replace("}", "}}");
+      out += '{' + escaped + '}';
+    } else {
+      out += value;
+    }
+    out += ';';
+  }
+  return out;
+}
+
 }  // namespace tsq

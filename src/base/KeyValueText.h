@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -14,5 +16,10 @@ namespace tsq {
 void ForEachKeyValue(const QString& text,
                      const std::function<bool(const QString& key, const QString& value)>& visit,
                      const std::function<void(const QString& key)>& unclosed);
+
+// The pairs written back as "key=value;...": a value for which `braced` answers true goes in
+// braces, with each "}" doubled, so that ForEachKeyValue reads it back unchanged.
+QString JoinKeyValues(const QList<QPair<QString, QString>>& pairs,
+                      const std::function<bool(const QString& value)>& braced);
 
 }  // namespace tsq

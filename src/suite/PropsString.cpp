@@ -15,21 +15,7 @@ bool needsBraces(const QString& value) {
 
 }  // namespace
 
-QString MakePropsString(const PropsPairs& pairs) {
-  QString out;
-  for (const auto& [name, value] : pairs) {
-    out += name + '=';
-    if (needsBraces(value)) {
-      QString escaped = value;
-      escaped.replace("}", "}}");
-      out += '{' + escaped + '}';
-    } else {
-      out += value;
-    }
-    out += ';';
-  }
-  return out;
-}
+QString MakePropsString(const PropsPairs& pairs) { return JoinKeyValues(pairs, needsBraces); }
 
 QString PropsValue(const QString& propsString, const QString& name) {
   QString found;

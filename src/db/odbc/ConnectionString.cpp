@@ -40,19 +40,7 @@ ConnectionAttributes ParseConnectionString(const QString& text) {
 }
 
 QString MakeConnectionString(const ConnectionAttributes& attributes) {
-  QString out;
-  for (const auto& [key, value] : attributes) {
-    out += key + '=';
-    if (needsBraces(value)) {
-      QString escaped = value;
-      escaped.replace("}", "}}");
-      out += '{' + escaped + '}';
-    } else {
-      out += value;
-    }
-    out += ';';
-  }
-  return out;
+  return JoinKeyValues(attributes, needsBraces);
 }
 
 QString AttributeValue(const ConnectionAttributes& attributes, const QString& key) {
