@@ -3,7 +3,8 @@
 // raw libxlsxwriter (and a raw fwrite for CSV) writing the very same cells with nothing of
 // ours in the way, and the memory the export adds to the process while it runs.
 //
-//   bench_export [ROWS] [FOLDER]     defaults: 1000000 rows, the system's temporary folder
+//   bench_export [ROWS] [FOLDER] [--rounds N]
+//     defaults: 1000000 rows, the system's temporary folder, 3 rounds (best of each is shown)
 //
 // The baselines are fed from cells prepared beforehand in chunks, outside their clock, so
 // they time the library's own work only.
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -325,8 +327,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTextStream out(stdout);
   const QStringList args = QApplication::arguments();
-  const int rows = args.size() > 1 ? args[1].toInt() : 1000000;
-  const QString folder = args.size() > 2 ? args[2] : QDir::tempPath();
+  QStringList positional;
+  int rounds = 3;
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+      rounds = std::max(1, args[++i].toInt());
+    else
+      positional << args[i];
+  }
+  const int rows = positional.size() > 0 ? positional[0].toInt() : 1000000;
+  const QString folder = positional.size() > 1 ? positional[1] : QDir::tempPath();
   tsq::ScopedComponent rights(tsq::progid::kGLData, [] { return std::make_shared<AllRights>(); });
   tsq::ResetRightsObject();
   tsq::SetSettings(std::make_shared<NoSettings>());
@@ -339,37 +349,48 @@ int main(int argc, char** argv) {
       << (withResult - before) / 1024 << " MiB)\n";
   const tsq::Dictionary conditions = tsq::DefaultStockConditions(QDate(2026, 6, 15));
 
-  out << "rows/s on processor time: the whole export from the result (grid lines rendered, "
+  out << "best of " << rounds << " alternated rounds; rows/s on processor time: the whole export from the result (grid lines rendered, "
          "sequence, component, file) | the export component fed the grid's lines | the raw "
          "library on the same cells\n";
   for (const char* format : {"xlsx", "csv"}) {
     const bool xlsx = QString::fromLatin1(format) == "xlsx";
     const QString path = folder + QStringLiteral("/bench_export.") + format;
     const QString raw = folder + QStringLiteral("/bench_export_raw.") + format;
-    ResetPeak();
-    const long start = StatusKiB("VmRSS");
-    Clock clock;
-    clock.Start();
-    QString error;
-    const bool ok = tsq::ExportReportResult(1, conditions, result, path, nullptr, &error);
-    const double whole = clock.CpuElapsed() / 1e9;
-    const double wholeWall = clock.wall.nsecsElapsed() / 1e9;
-    const long peak = StatusKiB("VmHWM");
-    if (!ok) {
-      out << format << ": export failed: " << error << "\n";
-      return 1;
-    }
-    const qint64 size = QFileInfo(path).size();
-    QFile::remove(path);
-    Grid grid(result);
-    const double component = ComponentSeconds(grid, path);
-    QFile::remove(path);
-    double baseline = 0;
+    // The three ways in turn, round after round; each keeps its best processor time, so a
+    // moment of load on a shared machine does not decide the ratio.
+    double whole = 0, wholeWall = 0, component = 0, baseline = 0;
+    qint64 size = 0;
+    long added = 0;
+    for (int round = 0; round < rounds; ++round) {
+      ResetPeak();
+      const long start = StatusKiB("VmRSS");
+      Clock clock;
+      clock.Start();
+      QString error;
+      const bool ok = tsq::ExportReportResult(1, conditions, result, path, nullptr, &error);
+      const double cpu = clock.CpuElapsed() / 1e9;
+      const double wall = clock.wall.nsecsElapsed() / 1e9;
+      const long peak = StatusKiB("VmHWM");
+      if (!ok) {
+        out << format << ": export failed: " << error << "\n";
+        return 1;
+      }
+      if (round == 0 || cpu < whole) whole = cpu, wholeWall = wall;
+      added = std::max(added, peak - start);
+      size = QFileInfo(path).size();
+      QFile::remove(path);
+      Grid grid(result);
+      const double c = ComponentSeconds(grid, path);
+      QFile::remove(path);
+      double b = 0;
 #ifdef TSQ_HAVE_XLSXWRITER
-    if (xlsx) baseline = RawXlsxSeconds(grid, raw);
+      if (xlsx) b = RawXlsxSeconds(grid, raw);
 #endif
-    if (!xlsx) baseline = RawCsvSeconds(grid, raw);
-    QFile::remove(raw);
+      if (!xlsx) b = RawCsvSeconds(grid, raw);
+      QFile::remove(raw);
+      if (round == 0 || c < component) component = c;
+      if (round == 0 || b < baseline) baseline = b;
+    }
     auto rate = [rows](double s) { return QString::number(s > 0 ? rows / s : 0, 'f', 0); };
     out << format << ": " << rate(whole) << " (" << QString::number(whole, 'f', 2) << " s; wall "
         << QString::number(wholeWall, 'f', 2) << " s) | " << rate(component) << " ("
@@ -377,7 +398,7 @@ int main(int argc, char** argv) {
         << rate(baseline) << " (" << QString::number(baseline, 'f', 2) << " s); component/raw "
         << QString::number(component > 0 ? baseline / component : 0, 'f', 2) << "x, whole/raw "
         << QString::number(baseline / whole, 'f', 2) << "x; file " << size / (1024 * 1024)
-        << " MiB; memory added while exporting " << (peak - start) / 1024 << " MiB\n";
+        << " MiB; memory added while exporting " << added / 1024 << " MiB\n";
     out.flush();
   }
   return 0;

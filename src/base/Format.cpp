@@ -1,7 +1,9 @@
 #include "base/Format.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <string>
 
@@ -61,21 +63,48 @@ struct Decimal {
   }
 };
 
-Decimal FromDouble(double value) {
+// The digits and exponent of a number written by to_chars in scientific form.
+Decimal FromScientific(bool negative, const char* begin, const char* end) {
   Decimal d;
-  d.negative = std::signbit(value);
+  d.negative = negative;
+  const char* p = begin;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p != '.') d.digits += *p;
+  }
+  int exponent = 0;
+  bool minus = false;
+  if (p < end) ++p;  // 'e'
+  if (p < end && (*p == '+' || *p == '-')) minus = *p++ == '-';
+  for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+  d.intDigits = (minus ? -exponent : exponent) + 1;
+  d.Normalise();
+  return d;
+}
+
+Decimal FromDouble(double value) {
   char buffer[64];
   // Shortest text that reads back as the same double: the decimal the value stands for.
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                     std::chars_format::scientific);
-  const std::string text(buffer, result.ptr);
-  const std::size_t e = text.find('e');
-  for (std::size_t i = 0; i < e; ++i) {
-    if (text[i] != '.') d.digits += text[i];
-  }
-  d.intDigits = std::stoi(text.substr(e + 1)) + 1;
-  d.Normalise();
-  return d;
+  return FromScientific(std::signbit(value), buffer, result.ptr);
+}
+
+// The value rounded to fifteen significant digits, as its text with fifteen digits gives it;
+// nothing when the value lies on (or within a hair of) the midpoint between two such
+// decimals, where ways of rounding differ.
+std::optional<Decimal> FifteenDigits(double value) {
+  char exact[80];
+  const auto wide = std::to_chars(exact, exact + sizeof exact, std::fabs(value),
+                                  std::chars_format::scientific, 40);
+  // exact[0] is the first digit, exact[1] the point, then the 2nd, 3rd, ... digits.
+  char* sixteenth = exact + 16;
+  if (wide.ptr - exact < 42) return std::nullopt;
+  if (*sixteenth == '5' && std::all_of(sixteenth + 1, exact + 42, [](char c) { return c == '0'; }))
+    return std::nullopt;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                    std::chars_format::scientific, 14);
+  return FromScientific(std::signbit(value), buffer, result.ptr);
 }
 
 Decimal FromInteger(qlonglong value) {
@@ -147,27 +176,59 @@ NumberPattern ParseNumberPattern(const QString& pattern) {
   return p;
 }
 
-QString FormatNumber(Decimal value, const NumberPattern& p) {
+// `fracZeros` overrides the pattern's always-shown decimals (a quantity drops its trailing
+// zeros whatever its pattern asks).
+QString FormatNumber(Decimal value, const NumberPattern& p, int fracZeros) {
   if (p.percent) value.intDigits += 2;
   value.intDigits -= 3 * p.scaleThousands;
   if (value.IsZero()) value.intDigits = 0;
   value.Round(p.fracMax);
 
-  QString integer;
-  for (int place = value.intDigits - 1; place >= 0; --place) integer += QChar(value.DigitAt(place));
-  while (integer.size() < p.intZeros) integer.prepend(u'0');
-  if (p.grouping) {
-    for (qsizetype i = integer.size() - 3; i > 0; i -= 3) integer.insert(i, u',');
-  }
-  QString fraction;
-  for (int place = -1; place >= -p.fracMax; --place) fraction += QChar(value.DigitAt(place));
-  while (fraction.size() > p.fracZeros && fraction.endsWith(u'0')) fraction.chop(1);
+  // Laid out in one buffer: this runs for every number cell of a report.
+  char integer[400];
+  int intLength = 0;
+  for (int place = value.intDigits - 1; place >= 0; --place)
+    integer[intLength++] = value.DigitAt(place);
+  const int leadingZeros = std::max(0, p.intZeros - intLength);
+  const int intTotal = intLength + leadingZeros;
+  int fracLength = p.fracMax;
+  while (fracLength > fracZeros && value.DigitAt(-fracLength) == '0') --fracLength;
 
   // A value that rounds to zero shows no sign: "-0.00" in a report helps nobody.
-  QString text = value.negative && !value.IsZero() ? QStringLiteral("-") : QString();
-  text += p.prefix + integer;
-  if (p.hasPoint) text += u'.' + fraction;
-  return text + p.suffix;
+  const bool minus = value.negative && !value.IsZero();
+  QString text;
+  text.reserve(1 + p.prefix.size() + intTotal + intTotal / 3 + 1 + fracLength + p.suffix.size());
+  if (minus) text += u'-';
+  text += p.prefix;
+  for (int i = 0; i < intTotal; ++i) {
+    const int fromRight = intTotal - i;
+    if (p.grouping && i > 0 && fromRight % 3 == 0) text += u',';
+    text += QChar(i < leadingZeros ? '0' : integer[i - leadingZeros]);
+  }
+  if (p.hasPoint) {
+    text += u'.';
+    for (int place = 1; place <= fracLength; ++place) text += QChar(value.DigitAt(-place));
+  }
+  text += p.suffix;
+  return text;
+}
+
+QString FormatNumber(const Decimal& value, const NumberPattern& p) {
+  return FormatNumber(value, p, p.fracZeros);
+}
+
+// The parsed form of the last pattern a thread used: a report formats a whole column with
+// one pattern, cell after cell.
+const NumberPattern& CachedNumberPattern(const QString& pattern) {
+  thread_local QString last;
+  thread_local NumberPattern parsed;
+  thread_local bool filled = false;
+  if (!filled || pattern != last) {
+    parsed = ParseNumberPattern(pattern);
+    last = pattern;
+    filled = true;
+  }
+  return parsed;
 }
 
 bool IsDatePattern(const QString& pattern) {
@@ -191,9 +252,14 @@ bool IsDatePattern(const QString& pattern) {
 // s = second; doubled letters pad to two digits, "yyyy" is the full year, "yy" two digits.
 QString FormatDate(const QDateTime& dt, const QString& pattern) {
   QString out;
+  out.reserve(pattern.size() + 8);
   bool afterHour = false;
   qsizetype i = 0;
-  const auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); };
+  const auto two = [](int n) {
+    if (n < 0 || n > 99) return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+    const QChar digits[2] = {QChar(u'0' + n / 10), QChar(u'0' + n % 10)};
+    return QString(digits, 2);
+  };
   while (i < pattern.size()) {
     const QChar c = pattern[i].toLower();
     qsizetype run = 1;
@@ -287,7 +353,7 @@ QString Format(const QVariant& value, const QString& pattern) {
   const std::optional<Decimal> number = AsDecimal(value);
   if (!number) return ToText(value);
   if (pattern.isEmpty()) return ToText(value);
-  return FormatNumber(*number, ParseNumberPattern(pattern));
+  return FormatNumber(*number, CachedNumberPattern(pattern));
 }
 
 QString FormatQtyText(const QString& valueText, int decimals) {
@@ -297,6 +363,42 @@ QString FormatQtyText(const QString& valueText, int decimals) {
   QString text = Format(valueText, pattern);
   if (!text.contains(u'.')) return text;
   while (text.endsWith(u'0')) text.chop(1);
+  if (text.endsWith(u'.')) text.chop(1);
+  return text;
+}
+
+QString FormatIsoDate(const QDate& date) {
+  const int month = date.month();
+  const int day = date.day();
+  QString text = QString::number(date.year());
+  const QChar tail[6] = {u'-', QChar(u'0' + month / 10), QChar(u'0' + month % 10),
+                         u'-', QChar(u'0' + day / 10),   QChar(u'0' + day % 10)};
+  text.append(tail, 6);
+  return text;
+}
+
+QString FormatQtyNumber(double value, int decimals) {
+  // Subnormal values fall outside the fifteen-digit guarantee the shortcuts below rest on.
+  // Near the largest double, the fifteen-digit text may read back as infinity.
+  if (!std::isfinite(value) || std::fabs(value) >= 1e308 ||
+      (value != 0 && std::fabs(value) < 1e-300))
+    return FormatQtyText(ToText(value), decimals);
+  // The quantity text of a double is its fifteen-digit text read back. When the shortest
+  // text of the double has at most fifteen digits, that text is the fifteen-digit one without
+  // its trailing zeros and reads back as the same double, so its digits serve directly.
+  Decimal digits = FromDouble(value);
+  if (digits.digits.size() > 15) {
+    // Otherwise its fifteen-digit text is what the quantity text reads.
+    const std::optional<Decimal> rounded = FifteenDigits(value);
+    if (!rounded) return FormatQtyText(ToText(value), decimals);
+    digits = *rounded;
+  }
+  NumberPattern pattern;
+  pattern.intZeros = 1;
+  pattern.grouping = true;
+  pattern.hasPoint = decimals > 0;
+  pattern.fracMax = std::max(decimals, 0);
+  QString text = FormatNumber(digits, pattern, 0);
   if (text.endsWith(u'.')) text.chop(1);
   return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -19,5 +20,11 @@ QString Format(const QVariant& value, const QString& pattern);
 // Quantity text with up to `decimals` decimals and the trailing zeros dropped
 // ("#,##0.###" style): 1234.5 with 3 gives "1,234.5"; 1234 gives "1,234".
 QString FormatQtyText(const QString& valueText, int decimals);
+
+// Format(date, "YYYY-MM-DD") of a valid date.
+QString FormatIsoDate(const QDate& date);
+
+// FormatQtyText of a number's own text (ToText), without writing and reading that text.
+QString FormatQtyNumber(double value, int decimals);
 
 }  // namespace tsq

@@ -115,12 +115,73 @@ QDateTime NumberToDate(double number, const QVariant& original) {
   return dt.addMSecs(ms);
 }
 
+// A run of 1..`most` ASCII digits at `i`, as a number; advances `i`.
+std::optional<int> ReadDigits(QStringView t, qsizetype& i, int least, int most) {
+  int value = 0;
+  int count = 0;
+  while (i < t.size() && count < most && t[i].unicode() >= u'0' && t[i].unicode() <= u'9') {
+    value = value * 10 + (t[i].unicode() - u'0');
+    ++count;
+    ++i;
+  }
+  if (count < least) return std::nullopt;
+  return value;
+}
+
+// The forms a database writes ("2024-04-15", "2024-04-15 00:00:00", "2024/4/15 9:05"), read
+// by hand: reading them through the general parser costs microseconds per value, which a
+// report with a date column pays for every row. Anything else, or anything out of range,
+// is left to the general parser, so both ways read the same texts the same way.
+std::optional<QDateTime> ReadCommonDateText(QStringView t) {
+  qsizetype i = 0;
+  const auto year = ReadDigits(t, i, 4, 4);
+  if (!year || i >= t.size() || (t[i] != u'-' && t[i] != u'/')) return std::nullopt;
+  const QChar separator = t[i++];
+  const auto month = ReadDigits(t, i, 1, 2);
+  if (!month || i >= t.size() || t[i] != separator) return std::nullopt;
+  ++i;
+  const auto day = ReadDigits(t, i, 1, 2);
+  if (!day) return std::nullopt;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  if (i < t.size()) {
+    if (t[i] != u' ' && !(t[i] == u'T' && separator == u'-')) return std::nullopt;
+    const bool isoT = t[i] == u'T';
+    ++i;
+    const auto h = ReadDigits(t, i, 1, 2);
+    if (!h || i >= t.size() || t[i] != u':') return std::nullopt;
+    ++i;
+    const auto m = ReadDigits(t, i, 1, 2);
+    if (!m) return std::nullopt;
+    hour = *h;
+    minute = *m;
+    if (i < t.size()) {
+      if (t[i] != u':') return std::nullopt;
+      ++i;
+      const auto sec = ReadDigits(t, i, 1, 2);
+      if (!sec) return std::nullopt;
+      second = *sec;
+    } else if (isoT) {
+      return std::nullopt;  // the T form always has seconds
+    }
+    if (i != t.size()) return std::nullopt;
+  }
+  const QDate date(*year, *month, *day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  QDateTime dt(date, time);
+  if (!dt.isValid() || dt.date() != date || dt.time() != time) return std::nullopt;
+  return dt;
+}
+
 std::optional<QDateTime> ReadDateText(const QString& text) {
+  const QString t = text.trimmed();
+  if (auto common = ReadCommonDateText(t)) return common;
   static const char* const forms[] = {
       "yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d",       "yyyy/M/d H:m:s",   "yyyy/M/d H:m",
       "yyyy/M/d",       "yyyy.M.d",     "yyyy-M-dTH:m:s", "yyyy-M-d H:m:s.z",
   };
-  const QString t = text.trimmed();
   for (const char* form : forms) {
     const QDateTime dt = QDateTime::fromString(t, QLatin1String(form));
     if (dt.isValid()) return dt;

@@ -7,13 +7,6 @@ namespace tsq {
 
 namespace {
 constexpr int kDefaultTwips = 1200;
-
-// Every cell of a line is followed by "|".
-QStringList SplitCells(const QString& text) {
-  QStringList cells = text.split(QLatin1Char('|'));
-  if (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-  return cells;
-}
 }  // namespace
 
 void ReportGrid::SetCols(int cols) {
@@ -32,7 +25,7 @@ void ReportGrid::SetColSwitch(int col, bool hidden) {
 }
 
 void ReportGrid::Redraw() {
-  heading_ = SplitCells(detail_.TRowData(1));
+  heading_ = detail_.TRowCells();
   fetched_ = 0;
 }
 
@@ -45,7 +38,7 @@ QString ReportGrid::Heading(int col) const { return heading_.value(col - 1); }
 void ReportGrid::Fetch(int line) const {
   if (line == fetched_) return;
   qint32 colour = BaseDetail::kWhite;
-  cells_ = line >= 2 && line <= rows_ ? SplitCells(detail_.DRowData(line, colour)) : QStringList();
+  cells_ = line >= 2 && line <= rows_ ? detail_.DRowCells(line, colour) : QStringList();
   colour_ = LedgerModel::FromGridColour(colour);
   fetched_ = line;
 }

@@ -192,6 +192,15 @@ QVariant Recordset::Value(int index) const {
   return data_->columns[index].Get(CurrentRow());
 }
 
+bool Recordset::DateOf(int index, QDate* date) const {
+  Field(index);
+  const recordset::Column& column = data_->columns[index];
+  const int row = CurrentRow();
+  if (!recordset::IsDateKind(column.Kind(row))) return false;
+  *date = recordset::Column::UnpackDate(column.DateKeyAt(row));
+  return true;
+}
+
 QVariant Recordset::ValueAt(int row, int column) const {
   Field(column);
   if (row < 0 || row >= view_->count) {

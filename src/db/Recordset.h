@@ -64,6 +64,9 @@ class Recordset {
   // or when there is no current row.
   QVariant Value(const QString& name) const;
   QVariant Value(int index) const;
+  // The current row's date at a field that holds a date (with or without a time), as it was
+  // stored, without making a date-time value of it; false for any other value.
+  bool DateOf(int index, QDate* date) const;
   // Value at a row of the current view (0-based) without moving.
   QVariant ValueAt(int row, int column) const;
 

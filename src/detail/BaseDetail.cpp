@@ -110,6 +110,7 @@ std::shared_ptr<ProfileStore> BaseDetail::Formats(bool forReading) {
 
 void BaseDetail::GetTitleInfo() {
   titles_.clear();
+  cellFields_ = {};
   auto add = [this](const auto& table) {
     for (const ColumnSpec& spec : table)
       titles_.push_back(
@@ -150,6 +151,7 @@ bool BaseDetail::TakeJournalData(const QString& sql, RecordsetPtr recordset, con
         if (IsSubtotalNumber(recordset->ValueAt(row, numberField))) ++subtotals;
     LogEnd(log, 0);
     recordset_ = std::move(recordset);
+    cellFields_ = {};
     subtotalCount_ = subtotals;
     SizeGrid();
     return true;
@@ -221,11 +223,6 @@ void BaseDetail::sumdata() {
 
 int BaseDetail::SummaryDecimals() const { return qtyDecimal_ < 0 ? maxQtyDecimal_ : qtyDecimal_; }
 
-QVariant BaseDetail::Field(const QString& name) const {
-  const int index = recordset_->FieldIndex(name);
-  return index < 0 ? QVariant() : recordset_->Value(index);
-}
-
 QString BaseDetail::FormatTotal(double value) const {
   const int decimals = SummaryDecimals();
   if (hideZero_) return FormatQtyText(QString::number(value, 'f', 10), decimals);
@@ -250,27 +247,80 @@ QString BaseDetail::TotalsLine() const {
   return line;
 }
 
-QString BaseDetail::RenderCell(const TitleColumn& column, bool subtotal) {
-  const QVariant value = Field(column.FieldName);
+namespace {
+
+// Whether a value is a number the quantity formatting can take as it stands.
+bool IsPlainNumber(const QVariant& value, double* number) {
+  switch (value.metaType().id()) {
+    case QMetaType::Double:
+      *number = value.toDouble();
+      return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+      // Whole numbers of up to fifteen digits read back from their text unchanged.
+      const qlonglong whole = value.toLongLong();
+      if (whole <= -1000000000000000LL || whole >= 1000000000000000LL) return false;
+      *number = static_cast<double>(whole);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void BaseDetail::FindCellFields() const {
+  cellFields_.result = recordset_.get();
+  cellFields_.fieldCount = recordset_ ? recordset_->FieldCount() : 0;
+  cellFields_.titles.clear();
+  if (!recordset_) return;
+  for (const TitleColumn& column : titles_)
+    cellFields_.titles.push_back(recordset_->FieldIndex(column.FieldName));
+  cellFields_.materialNumber = recordset_->FieldIndex(QStringLiteral("FMaterialNumber"));
+  cellFields_.stockType = recordset_->FieldIndex(QStringLiteral("FStockTypeID"));
+  cellFields_.qtyDecimal = recordset_->FieldIndex(QStringLiteral("FQtyDecimal"));
+  cellFields_.priceDecimal = recordset_->FieldIndex(QStringLiteral("FPriceDecimal"));
+}
+
+QVariant BaseDetail::SlotValue(int slot) const {
+  return slot < 0 ? QVariant() : recordset_->Value(slot);
+}
+
+QString BaseDetail::RenderCell(const TitleColumn& column, const QVariant& value, bool subtotal) {
   const bool isFBal = column.FieldName.compare(QLatin1String("FBal"), Qt::CaseInsensitive) == 0 &&
                       column.DataType != TitleColumn::kNumber &&
                       column.DataType != TitleColumn::kInteger;
   if (column.DataType == TitleColumn::kNumber || isFBal) {
-    const QString text = FieldText(value);
-    const double number = ToDoubleOr(value, 0);
-    if (text.trimmed().isEmpty() || number == 0) return QString();
+    double number = 0;
+    const bool plain = IsPlainNumber(value, &number);
+    if (plain) {
+      if (number == 0) return QString();
+    } else {
+      const QString text = FieldText(value);
+      number = ToDoubleOr(value, 0);
+      if (text.trimmed().isEmpty() || number == 0) return QString();
+    }
     const bool summaryQty = subtotal && !isFBal && kSubtotalQtyFields.contains(column.FieldName);
     int decimals;
     if (summaryQty)
       decimals = SummaryDecimals();
     else
-      decimals = ToIntegerOr(
-          Field(isFBal ? QStringLiteral("FPriceDecimal") : QStringLiteral("FQtyDecimal")), 0);
-    if (hideZero_) return FormatQtyText(text, decimals);
+      decimals = ToIntegerOr(SlotValue(isFBal ? cellFields_.priceDecimal : cellFields_.qtyDecimal), 0);
+    if (hideZero_)
+      return plain ? FormatQtyNumber(number, decimals) : FormatQtyText(FieldText(value), decimals);
     const QString head = summaryQty ? QStringLiteral("##,##0") : QStringLiteral("##,#0");
     return Format(number, decimals > 0 ? head + QLatin1Char('.') + Zeros(decimals) : head);
   }
   if (column.DataType == TitleColumn::kDate) {
+    const int type = value.metaType().id();
+    if (type == QMetaType::QDate)
+      return value.toDate().isValid() ? Format(value, QStringLiteral("YYYY-MM-DD")) : QString();
+    if (type == QMetaType::QDateTime) {
+      const QDateTime dt = value.toDateTime();
+      return dt.isValid() && dt.date().isValid() ? Format(value, QStringLiteral("YYYY-MM-DD"))
+                                                 : QString();
+    }
     const QString text = FieldText(value).trimmed();
     if (text.isEmpty()) return QString();
     try {
@@ -280,6 +330,9 @@ QString BaseDetail::RenderCell(const TitleColumn& column, bool subtotal) {
     }
   }
   if (column.DataType == TitleColumn::kInteger) {
+    double number = 0;
+    if (IsPlainNumber(value, &number))
+      return number == 0 ? QString() : QString::number(ToLongOr(value, 0));
     const QString text = FieldText(value).trimmed();
     if (text.isEmpty() || ToDoubleOr(value, 0) == 0) return QString();
     return QString::number(ToLongOr(value, 0));
@@ -287,39 +340,74 @@ QString BaseDetail::RenderCell(const TitleColumn& column, bool subtotal) {
   return FieldText(value).trimmed();
 }
 
-QString BaseDetail::DRowData(int line, qint32& colour) {
+QStringList BaseDetail::DRowCells(int line, qint32& colour) {
   colour = kWhite;
-  if (line <= 1) return TRowData(1);
+  if (line <= 1) return TRowCells();
   const int count = RecordCount();
-  if (count == 0) return QString();
+  if (count == 0) return {};
   const int rows = ldg_ ? ldg_->Rows() : count + 2;
-  if (line >= rows) return TotalsLine();
+  if (line >= rows) {
+    QStringList cells = TotalsLine().split(QLatin1Char('|'));
+    cells.removeLast();  // the line ends with its bar
+    return cells;
+  }
+  if (cellFields_.result != recordset_.get() || cellFields_.fieldCount != recordset_->FieldCount())
+    FindCellFields();
   // The record set is materialised: jumping to any record costs the same.
   recordset_->SetAbsolutePosition(std::clamp(line - 1, 1, count));
-  const bool subtotal = IsSubtotalNumber(Field(QStringLiteral("FMaterialNumber")));
+  const bool subtotal = IsSubtotalNumber(SlotValue(cellFields_.materialNumber));
   if (subtotal)
     colour = kSubtotalColour;
-  else if (queryType_ == kStockQuery && ToLongOr(Field(QStringLiteral("FStockTypeID")), 0) > 500)
+  else if (queryType_ == kStockQuery && ToLongOr(SlotValue(cellFields_.stockType), 0) > 500)
     colour = kVirtualStockColour;
-  QString text;
-  for (const TitleColumn& column : titles_) {
+  QStringList cells;
+  cells.reserve(static_cast<qsizetype>(titles_.size()));
+  for (size_t c = 0; c < titles_.size(); ++c) {
     QString cell;
     try {
-      cell = RenderCell(column, subtotal);
+      const int slot = cellFields_.titles[c];
+      QDate date;
+      if (titles_[c].DataType == TitleColumn::kDate && slot >= 0 &&
+          recordset_->DateOf(slot, &date))
+        cell = date.isValid() ? FormatIsoDate(date) : QString();
+      else
+        cell = RenderCell(titles_[c], SlotValue(slot), subtotal);
     } catch (const std::exception&) {
       // A value that cannot be read leaves its cell empty; the line is drawn regardless.
       cell.clear();
     }
-    text += cell + QLatin1Char('|');
+    cells.push_back(std::move(cell));
   }
+  return cells;
+}
+
+QString BaseDetail::DRowData(int line, qint32& colour) {
+  if (line <= 1) {
+    colour = kWhite;
+    return TRowData(1);
+  }
+  const int count = RecordCount();
+  const int rows = ldg_ ? ldg_->Rows() : count + 2;
+  if (count > 0 && line >= rows) {
+    colour = kWhite;
+    return TotalsLine();
+  }
+  QString text;
+  for (const QString& cell : DRowCells(line, colour)) text += cell + QLatin1Char('|');
   return text;
 }
 
-QString BaseDetail::TRowData(int /*line*/) {
+QStringList BaseDetail::TRowCells() {
   // Both reports keep their own hidden columns (the format name carries the query type).
   GetLdgColHideProperty();
+  QStringList cells;
+  for (const TitleColumn& column : titles_) cells << column.Caption;
+  return cells;
+}
+
+QString BaseDetail::TRowData(int /*line*/) {
   QString text;
-  for (const TitleColumn& column : titles_) text += column.Caption + QLatin1Char('|');
+  for (const QString& caption : TRowCells()) text += caption + QLatin1Char('|');
   return text;
 }
 

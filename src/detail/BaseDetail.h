@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -79,6 +80,10 @@ class BaseDetail {
   // line's background.
   QString DRowData(int line, qint32& colour);
   QString TRowData(int line);
+  // The same lines as their cells, for callers that want them one by one: a cell may hold
+  // the "|" that separates the cells of DRowData.
+  QStringList DRowCells(int line, qint32& colour);
+  QStringList TRowCells();
 
   void GetLdgColHideProperty();
   void SaveLdgColHideProperty();
@@ -103,10 +108,13 @@ class BaseDetail {
   static bool IsSubtotalNumber(const QVariant& materialNumber);
 
  private:
-  QString RenderCell(const TitleColumn& column, bool subtotal);
+  QString RenderCell(const TitleColumn& column, const QVariant& value, bool subtotal);
   QString TotalsLine() const;
   QString FormatTotal(double value) const;
-  QVariant Field(const QString& name) const;
+  // Where the fields the lines read sit in the current result, found once per result.
+  void FindCellFields() const;
+  // Value of the current record at a field found by FindCellFields; Empty for -1.
+  QVariant SlotValue(int slot) const;
   void SizeGrid();
   std::shared_ptr<ProfileStore> Formats(bool forReading);
   AppConnectionPtr ActiveConnection() const;
@@ -125,6 +133,16 @@ class BaseDetail {
   int subtotalCount_ = 0;
   std::vector<double> totals_;
   int maxQtyDecimal_ = 0;
+  struct CellFields {
+    const Recordset* result = nullptr;
+    int fieldCount = 0;
+    std::vector<int> titles;  // per title column
+    int materialNumber = -1;
+    int stockType = -1;
+    int qtyDecimal = -1;
+    int priceDecimal = -1;
+  };
+  mutable CellFields cellFields_;
 };
 
 }  // namespace tsq

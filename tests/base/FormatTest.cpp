@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
+#include <vector>
 
 #include "base/Format.h"
 #include "base/Variant.h"
@@ -126,4 +130,41 @@ TEST(Format, QuantityTextDropsTrailingZeros) {
     EXPECT_EQ(FormatQtyText(QString::fromUtf8(c.value), c.decimals), QString::fromUtf8(c.text))
         << c.value << " with " << c.decimals;
   }
+}
+
+// The grid formats a number cell without writing and reading back its text; both ways must
+// give the same text for every double, those whose shortest text has more than fifteen
+// digits and those exactly halfway between two fifteen-digit decimals included.
+TEST(Format, QuantityOfANumberIsTheQuantityOfItsText) {
+  std::vector<double> values = {
+      0.1 + 0.2,           291.941,          -1378.51,           1e15,
+      123456789012345.6,   999999999999999.5, 0.0001,            -0.00049999,
+      1.0 / 3.0,           2.0 / 3.0,        12345678901.03125,  0.5000152587890625,
+      123456789012345.5,   1e-7,             -1e22,              4503599627370497.0,
+      9007199254740993.0,  1.7976931348623157e308, 5e-324,       2.2250738585072014e-308,
+      0.30000000000000004, 1234.5678,        -0.0,               1.005,
+  };
+  std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int scale = static_cast<int>(seed >> 59) - 8;  // 1e-8 .. 1e23
+    const double mantissa = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    values.push_back((seed & 1 ? -1 : 1) * mantissa * std::pow(10.0, scale));
+    // Sums of short decimals, as quantities add up.
+    values.push_back(static_cast<double>(seed % 100000) / 1000 + 0.1 * static_cast<double>(i % 7));
+  }
+  for (double value : values) {
+    for (int decimals : {0, 2, 3, 4, 10}) {
+      ASSERT_EQ(tsq::FormatQtyNumber(value, decimals),
+                FormatQtyText(tsq::ToText(QVariant(value)), decimals))
+          << std::setprecision(17) << value << " with " << decimals;
+    }
+  }
+}
+
+TEST(Format, IsoDateIsTheDatePattern) {
+  for (const QDate& date : {QDate(2026, 6, 5), QDate(1900, 1, 1), QDate(999, 12, 31),
+                            QDate(1, 1, 9), QDate(9999, 12, 31), QDate(2024, 2, 29)})
+    EXPECT_EQ(tsq::FormatIsoDate(date), Format(date, QStringLiteral("YYYY-MM-DD")))
+        << date.toString(Qt::ISODate).toStdString();
 }

@@ -227,3 +227,37 @@ TEST(Variant, ValReadsTheLeadingNumber) {
   for (const ValCase& c : cases)
     EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.value) << c.text;
 }
+
+// Dates in the forms databases write are read by hand; Qt's own parser, over every form a
+// date text may take, is the reference they must agree with, whatever the text.
+TEST(Variant, DateTextsReadLikeTheGeneralParser) {
+  const char* const forms[] = {
+      "yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d",       "yyyy/M/d H:m:s",   "yyyy/M/d H:m",
+      "yyyy/M/d",       "yyyy.M.d",     "yyyy-M-dTH:m:s", "yyyy-M-d H:m:s.z",
+  };
+  auto reference = [&forms](const QString& text) {
+    for (const char* form : forms) {
+      const QDateTime dt = QDateTime::fromString(text.trimmed(), QLatin1String(form));
+      if (dt.isValid()) return dt;
+    }
+    return QDateTime();
+  };
+  const char* const texts[] = {
+      "2024-04-15 00:00:00", "2024-04-15", "2024-4-5", "2024-4-5 9:5:7", " 2024-01-01 ",
+      "2024-01-01T10:00:00", "2024-01-01T10:00", "2024/1/2 3:04", "2024/01/02", "2024.1.2",
+      "2024-02-29", "2023-02-29", "2024-13-01", "2024-00-10", "0000-01-01", "2024-01-01 24:00:00",
+      "2024-01-01 23:59:60", "2024-01-01 12:60", "2024-1-1 1:2:3.5", "2024-1-1 1:2:3.456",
+      "2024-01-01 10:00:00 ", "2024-01-01  10:00:00", "2024-01-01 10:00:", "2024-01-001",
+      "20240101", "2024/01-01", "24-01-01", "12024-01-01", "2024-01-01x", "-2024-01-01", "",
+      "2024-1-1 1:2", "2024/1/1T1:2:3", "２０２４-01-01", "1899-12-30", "9999-12-31 23:59:59",
+  };
+  for (const char* text : texts) {
+    QDateTime read;
+    const bool ok = tsq::IsDateText(QString::fromUtf8(text), &read);
+    const QDateTime expected = reference(QString::fromUtf8(text));
+    EXPECT_EQ(ok, expected.isValid()) << text;
+    if (ok && expected.isValid()) {
+      EXPECT_EQ(read, expected) << text;
+    }
+  }
+}

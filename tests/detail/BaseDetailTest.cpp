@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QDateTime>
 #include <map>
@@ -340,6 +341,46 @@ TEST_F(DetailFixture, AvailableHeadingRestoresItsOwnHiddenColumns) {
   EXPECT_EQ(detail.TRowData(1).split('|').value(5), "基本单位库存数量");
   EXPECT_TRUE(grid.ColSwitch(2));
   EXPECT_FALSE(grid.ColSwitch(3)) << "the stock query's set is its own";
+}
+
+TEST_F(DetailFixture, CellsHoldBarsAndFollowEachNewResultsFieldOrder) {
+  Load(1, StockResult({{"1.01", "螺丝|M6", "B|1", 1, 12.5, 1, 2}}));
+  qint32 colour = 0;
+  QStringList cells = detail.DRowCells(2, colour);
+  ASSERT_EQ(cells.size(), 15);
+  EXPECT_EQ(cells[1], "螺丝|M6");
+  EXPECT_EQ(cells[4], "B|1");
+  EXPECT_EQ(cells[8], "12.5");
+  EXPECT_EQ(detail.DRowData(2, colour).split('|').mid(0, 3), QStringList({"1.01", "螺丝", "M6"}))
+      << "the joined line keeps its old form";
+
+  // The next result names the same fields in another order: every cell reads its own field.
+  std::vector<FieldInfo> fields;
+  QStringList names = kStockFields;
+  std::reverse(names.begin(), names.end());
+  for (const QString& f : names)
+    fields.push_back({f, f.endsWith("Qty") || f.endsWith("Decimal") || f == "FStockTypeID" ||
+                                 f == "FKFPeriod"
+                             ? FieldType::Number
+                             : FieldType::Text});
+  std::vector<QVariant> values{1,   2,          3,          QStringLiteral("备注"),
+                               QStringLiteral(" "), 90, QStringLiteral("2026-01-02"),
+                               4.25, QStringLiteral("箱"), 42.125, QStringLiteral("个"),
+                               QStringLiteral("成品仓"), QStringLiteral("01"),
+                               QStringLiteral("B2"), QString(), QStringLiteral(" "),
+                               QStringLiteral("垫片"), QStringLiteral("1.02")};
+  ASSERT_EQ(values.size(), static_cast<size_t>(names.size()));
+  Load(1, std::make_shared<Recordset>(fields, values, QStringLiteral("select 2")));
+  cells = detail.DRowCells(2, colour);
+  ASSERT_EQ(cells.size(), 15);
+  EXPECT_EQ(cells[0], "1.02");
+  EXPECT_EQ(cells[1], "垫片");
+  EXPECT_EQ(cells[4], "B2");
+  EXPECT_EQ(cells[8], "42.125");
+  EXPECT_EQ(cells[10], "4.25");
+  EXPECT_EQ(cells[11], "2026-01-02");
+  EXPECT_EQ(cells[12], "90");
+  EXPECT_EQ(cells[14], "备注");
 }
 
 }  // namespace

@@ -75,11 +75,19 @@ TEST(ShownNumber, ValuesAreThoseOfAFullConversion) {
 }
 
 TEST(ShownDate, OnlyWholeDatesFrom1900On) {
-  EXPECT_EQ(ReadShownDate("2026-06-15"), QDateTime(QDate(2026, 6, 15), QTime(0, 0)));
-  EXPECT_EQ(ReadShownDate("2026-06-15 13:04:05"), QDateTime(QDate(2026, 6, 15), QTime(13, 4, 5)));
-  for (const char* text : {"1899-12-31", "2026-02-30", "20260615", "2026-6-15", "", "9999"})
-    EXPECT_FALSE(ReadShownDate(QString::fromLatin1(text)).isValid()) << text;
-  EXPECT_TRUE(ReadShownDate("9999-12-31").isValid());
+  const ShownDate day = ReadShownDate("2026-06-15");
+  EXPECT_EQ(day.date, QDate(2026, 6, 15));
+  EXPECT_EQ(day.time, QTime(0, 0));
+  EXPECT_FALSE(day.withTime);
+  const ShownDate moment = ReadShownDate("2026-06-15 13:04:05");
+  EXPECT_EQ(moment.date, QDate(2026, 6, 15));
+  EXPECT_EQ(moment.time, QTime(13, 4, 5));
+  EXPECT_TRUE(moment.withTime);
+  for (const char* text :
+       {"1899-12-31", "2026-02-30", "20260615", "2026-6-15", "", "9999", "2026-06-15 24:00:00",
+        "2026-06-15T13:04:05", "2026-06-15 13:4:05 ", "２０２６-06-15", "2026-06-1５"})
+    EXPECT_FALSE(ReadShownDate(QString::fromUtf8(text)).IsValid()) << text;
+  EXPECT_TRUE(ReadShownDate("9999-12-31").IsValid());
 }
 
 // A table given line by line, standing in for the result window.

@@ -76,16 +76,31 @@ ShownNumber ReadShownNumber(const QString& text) {
   return result;
 }
 
-QDateTime ReadShownDate(const QString& text) {
-  QDateTime when;
-  if (text.size() == 10) {
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid()) when = QDateTime(date, QTime(0, 0));
-  } else if (text.size() == 19) {
-    when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  }
-  if (!when.isValid() || when.date().year() < 1900) return QDateTime();
-  return when;
+ShownDate ReadShownDate(const QString& text) {
+  // Read by hand: a date column of a long export has a date in nearly every row.
+  const qsizetype n = text.size();
+  if (n != 10 && n != 19) return {};
+  const QChar* p = text.constData();
+  auto number = [p](qsizetype at, int digits, int* value) {
+    *value = 0;
+    for (int k = 0; k < digits; ++k) {
+      const char16_t c = p[at + k].unicode();
+      if (c < u'0' || c > u'9') return false;
+      *value = *value * 10 + (c - u'0');
+    }
+    return true;
+  };
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (!number(0, 4, &year) || p[4] != u'-' || !number(5, 2, &month) || p[7] != u'-' ||
+      !number(8, 2, &day))
+    return {};
+  if (n == 19 && (p[10] != u' ' || !number(11, 2, &hour) || p[13] != u':' ||
+                  !number(14, 2, &minute) || p[16] != u':' || !number(17, 2, &second)))
+    return {};
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second);
+  if (!date.isValid() || !time.isValid() || year < 1900) return {};
+  return {date, time, n == 19};
 }
 
 }  // namespace tsq

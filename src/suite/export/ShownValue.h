@@ -23,8 +23,16 @@ struct ShownNumber {
 // spreadsheet's numbers keep (15): such a text is kept as text so that no digit is lost.
 ShownNumber ReadShownNumber(const QString& text);
 
-// A date as the grid shows it: "YYYY-MM-DD", optionally followed by " HH:MM:SS". Invalid for
-// anything else and for dates before 1900, which spreadsheets cannot hold.
-QDateTime ReadShownDate(const QString& text);
+// A date as the grid shows it, its fields as they stand (no time zone involved).
+struct ShownDate {
+  QDate date;  // invalid when the text is not a date
+  QTime time;  // 00:00:00 for a date without a time
+  bool withTime = false;
+  bool IsValid() const { return date.isValid(); }
+};
+
+// "YYYY-MM-DD", optionally followed by " HH:MM:SS". Invalid for anything else and for dates
+// before 1900, which spreadsheets cannot hold.
+ShownDate ReadShownDate(const QString& text);
 
 }  // namespace tsq

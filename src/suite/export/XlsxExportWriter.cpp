@@ -105,14 +105,13 @@ class XlsxWriter : public ExportWriter {
         continue;
       }
       if (dates_[static_cast<size_t>(c)]) {
-        const QDateTime when = ReadShownDate(text);
-        if (when.isValid()) {
-          lxw_datetime value{when.date().year(),   when.date().month(),
-                             when.date().day(),    when.time().hour(),
-                             when.time().minute(), static_cast<double>(when.time().second())};
-          const bool withTime = text.size() > 10;
+        const ShownDate when = ReadShownDate(text);
+        if (when.IsValid()) {
+          lxw_datetime value{when.date.year(),   when.date.month(),
+                             when.date.day(),    when.time.hour(),
+                             when.time.minute(), static_cast<double>(when.time.second())};
           Check(worksheet_write_datetime(sheet_, r, col, &value,
-                                         Format(kDate, withTime ? 1 : 0, fill, row.Bold())));
+                                         Format(kDate, when.withTime ? 1 : 0, fill, row.Bold())));
           continue;
         }
       } else if (numeric_[static_cast<size_t>(c)]) {
