@@ -168,8 +168,11 @@ double RawXlsxSeconds(Grid& g, const QString& path) {
   worksheet_freeze_panes(sheet, 2, 0);
   std::map<QString, lxw_format*> formats;
   ns += clock.CpuElapsed();
+  lxw_format* dateFormat = workbook_add_format(book);
+  format_set_num_format(dateFormat, "yyyy-mm-dd");
+  std::map<QRgb, lxw_format*> colouredDates;
   struct Cell {
-    int kind;  // 0 none, 1 number, 2 text, 3 blank
+    int kind;  // 0 none, 1 number, 2 text, 3 blank, 4 date
     double value;
     QByteArray text;
     lxw_format* format;
@@ -185,6 +188,22 @@ double RawXlsxSeconds(Grid& g, const QString& path) {
       const bool coloured = fill != QColor(Qt::white);
       for (int c = 0; c < cols; ++c) {
         const QString text = line.value(c);
+        // Dates go in as dates, as the export writes them.
+        const bool dateColumn =
+            g.detail.Titles()[static_cast<size_t>(c)].DataType == tsq::TitleColumn::kDate;
+        const tsq::ShownDate date = dateColumn ? tsq::ReadShownDate(text) : tsq::ShownDate{};
+        if (date.IsValid()) {
+          lxw_format*& format = coloured ? colouredDates[fill.rgb()] : dateFormat;
+          if (!format) {
+            format = workbook_add_format(book);
+            format_set_num_format(format, "yyyy-mm-dd");
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, fill.rgb() & 0xFFFFFF);
+          }
+          cells.push_back({4, date.date.toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 0.0,
+                           {}, format});
+          continue;
+        }
         const tsq::ShownNumber n =
             g.grid.ColNumeric(c + 1) ? tsq::ReadShownNumber(text) : tsq::ShownNumber{};
         const QString key = (n.ok ? n.Pattern() : QString()) + (coloured ? fill.name() : QString());
@@ -217,6 +236,8 @@ double RawXlsxSeconds(Grid& g, const QString& path) {
           worksheet_write_string(sheet, row, c, cell.text.constData(), cell.format);
         else if (cell.kind == 3)
           worksheet_write_blank(sheet, row, c, cell.format);
+        else if (cell.kind == 4)
+          worksheet_write_number(sheet, row, c, cell.value, cell.format);
       }
     ns += clock.CpuElapsed();
   }

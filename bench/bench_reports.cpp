@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <QCoreApplication>
 #include <QDate>
@@ -357,8 +358,14 @@ ProcessFigures RunProcess(const QStringList& args, const QString& folder) {
     return f;
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   f.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The processor time in microseconds, from the kernel: /usr/bin/time's own figures are in
+  // hundredths, too coarse for a process of a few dozen milliseconds. It counts /usr/bin/time
+  // too, which costs about a millisecond.
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
   QFile file(figures);
   if (!file.open(QIODevice::ReadOnly)) return f;
   const QList<QByteArray> parts = file.readAll().trimmed().split('\n').last().split(' ');
@@ -366,7 +373,7 @@ ProcessFigures RunProcess(const QStringList& args, const QString& folder) {
   QFile::remove(figures);
   if (parts.size() != 4) return f;
   f.wall = parts[0].toDouble();
-  f.cpu = parts[1].toDouble() + parts[2].toDouble();
+  f.cpu = cpu;
   f.peakKiB = parts[3].toLong();
   return f;
 }
@@ -404,6 +411,52 @@ void WholeProcess(const QString& path, const Report& r, const QString& stockquer
   std::fflush(stdout);
   p.peakKiB = best.peakKiB;
   p.handPeakKiB = bestHand.peakKiB;
+}
+
+// What a report costs whatever the data: the instant report, as a user runs it, on a copy of
+// the database whose current stock is empty, so that its batch has no rows to read; next to
+// the hand statement's process on the same copy. Program start, login and the output file are
+// what remains.
+void FixedCost(const QString& source, const QString& stockquery, const QString& folder,
+               const std::vector<Report>& reports) {
+  const QString path = folder + QStringLiteral("/bench_reports_fixed.db");
+  QFile::remove(path);
+  if (!QFile::copy(source, path)) return;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  const int emptied = sqlite3_exec(db, "DELETE FROM ICInventory", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (emptied != SQLITE_OK) return;
+  for (const Report& r : reports) {
+    if (qstrcmp(r.kind, "instant") != 0) continue;
+    const QString out = folder + QStringLiteral("/bench_reports_out.csv");
+    const QStringList report = QStringList{stockquery, "report", "--db", path} + r.cli +
+                               QStringList{"--format", "csv", "--out", out};
+    const QStringList hand{QCoreApplication::applicationFilePath(), "--hand", r.kind, path, out};
+    ProcessFigures best, bestHand;
+    best.wall = best.cpu = bestHand.wall = bestHand.cpu = 1e18;
+    for (int run = 0; run < std::max(gRuns, 5); ++run) {
+      const ProcessFigures a = RunProcess(report, folder);
+      const ProcessFigures b = RunProcess(hand, folder);
+      if (a.status != 0 || b.status != 0) {
+        std::printf("  fixed cost: a process failed (report %d, hand %d)\n", a.status, b.status);
+        return;
+      }
+      best.wall = std::min(best.wall, a.wall);
+      best.cpu = std::min(best.cpu, a.cpu);
+      best.peakKiB = std::max(best.peakKiB, a.peakKiB);
+      bestHand.wall = std::min(bestHand.wall, b.wall);
+      bestHand.cpu = std::min(bestHand.cpu, b.cpu);
+      bestHand.peakKiB = std::max(bestHand.peakKiB, b.peakKiB);
+    }
+    QFile::remove(out);
+    std::printf(
+        "fixed cost (the instant report with no current stock rows), as a user runs it: "
+        "report %.3f s (CPU %.3f, peak %ld MiB)  hand %.3f s (CPU %.3f, peak %ld MiB)\n",
+        best.wall, best.cpu, best.peakKiB / 1024, bestHand.wall, bestHand.cpu,
+        bestHand.peakKiB / 1024);
+  }
+  QFile::remove(path);
 }
 
 // The hand side's own process: the statement, its rows written as CSV.
@@ -473,6 +526,7 @@ int main(int argc, char** argv) {
       WholeProcess(path, r, stockquery, p, folder);
       if (profile) ProfileStatements(path, r.batch);
     }
+    if (entries == sizes.front()) FixedCost(path, stockquery, folder, Reports(dates));
   }
   return allSame ? 0 : 1;
 }

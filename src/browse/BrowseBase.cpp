@@ -762,6 +762,14 @@ QString BrowseBase::LedgerRowText(int line, qint32& colour) {
   }
 }
 
+QStringList BrowseBase::LedgerRowCells(int line, qint32& colour) {
+  try {
+    return line <= 1 ? detail_->TRowCells() : detail_->DRowCells(line, colour);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 QString BrowseBase::LedgerToolTip(int line) {
   if (line <= 1)
     return Txt(QStringLiteral(

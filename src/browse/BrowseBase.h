@@ -140,6 +140,7 @@ class BrowseBase : public QMainWindow, private LedgerRowSource {
  private:
   // LedgerRowSource
   QString LedgerRowText(int line, qint32& colour) override;
+  QStringList LedgerRowCells(int line, qint32& colour) override;
   QString LedgerToolTip(int line) override;
   QString LedgerFormatValue(const QVariant& value) override;
 

@@ -9,13 +9,6 @@ namespace {
 // refetches without holding more than a sliver of a large result.
 constexpr int kCachedLines = 512;
 
-QStringList SplitCells(const QString& text) {
-  // Every cell is followed by "|": the piece after the last bar is not a cell unless it
-  // holds text (a line that ends without its bar still shows its last cell).
-  QStringList cells = text.split(QLatin1Char('|'));
-  if (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-  return cells;
-}
 }  // namespace
 
 LedgerModel::LedgerModel(QObject* parent) : QAbstractTableModel(parent), cache_(kCachedLines) {}
@@ -65,7 +58,7 @@ void LedgerModel::FetchHeading() {
   heading_.clear();
   if (source_) {
     qint32 colour = 0xFFFFFF;
-    heading_ = SplitCells(source_->LedgerRowText(1, colour));
+    heading_ = source_->LedgerRowCells(1, colour);
   }
   if (cols_ > 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
   emit HeadingFetched();
@@ -81,7 +74,7 @@ const LedgerModel::Line& LedgerModel::Fetch(int line) const {
   if (Line* cached = cache_.object(line)) return *cached;
   auto* fetched = new Line;
   qint32 colour = 0xFFFFFF;
-  if (source_) fetched->cells = SplitCells(source_->LedgerRowText(line, colour));
+  if (source_) fetched->cells = source_->LedgerRowCells(line, colour);
   fetched->background = FromGridColour(colour);
   cache_.insert(line, fetched);
   return *cache_.object(line);

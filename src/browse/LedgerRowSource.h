@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tsq {
@@ -14,6 +15,14 @@ class LedgerRowSource {
   // column order, each followed by "|". `colour` receives the line's background in the
   // grid's encoding (0xBBGGRR); leave it alone for white.
   virtual QString LedgerRowText(int line, qint32& colour) = 0;
+  // The same line as its cells. A source whose cells may hold "|" gives them here; by default
+  // the text is cut at its bars (the piece after the last bar is a cell only if it holds
+  // text, so a line that ends without its bar still shows its last cell).
+  virtual QStringList LedgerRowCells(int line, qint32& colour) {
+    QStringList cells = LedgerRowText(line, colour).split(QLatin1Char('|'));
+    if (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
+    return cells;
+  }
   // Tooltip over a line (1 = heading); empty for none.
   virtual QString LedgerToolTip(int line) { return {}; }
   // The grid's number format request.

@@ -5,9 +5,24 @@
 #include <stdexcept>
 
 #include "entry/LoginContext.h"
+#include "entry/Rights.h"
+#include "entry/Texts.h"
+#include "suite/ComponentRegistry.h"
+#include "suite/SuiteComponents.h"
 #include "query/ReportRequest.h"
 
 namespace tsq::host {
+
+bool HasQueryRight(int queryType) {
+  try {
+    auto rights = CreateComponentAs<GLData>(progid::kGLData);
+    return rights->AccessCheck(rights::kSubsystem,
+                               queryType == 1 ? rights::kStockQuery : rights::kAvailQuery,
+                               rights::kQuery);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 QStringList ReportOptionNames(const QStringList& extra) {
   return QStringList{"db", "query", "node", "caption", "order", "user", "set"} + extra;
@@ -27,6 +42,14 @@ QString BuildBatchFromOptions(const ArgParser& parser) {
   request.userOrder = parser.value("order");
 
   OpenLoginOnDatabase(parser.value("db"), parser.value("user", "1"));
+  // The same right the host asks for before it opens the report.
+  if (!HasQueryRight(request.queryType))
+    throw std::runtime_error(
+        (Txt(QStringLiteral("没有权限,请与系统管理员联系")) +
+         QStringLiteral(" (user %1 may not run the %2 query)")
+             .arg(parser.value("user", "1"),
+                  request.queryType == 1 ? QStringLiteral("stock") : QStringLiteral("avail")))
+            .toStdString());
   request.caption = parser.has("caption") ? parser.value("caption")
                                           : LookUpNodeCaption(*Connection(), request.nodeKey);
   tvwBuilder builder(Connection(), std::make_shared<LoginQueryEnvironment>());

@@ -19,7 +19,12 @@ void RequireReportOptions(const ArgParser& parser, const char* usage);
 
 // Opens the login on --db as --user (default 1) and builds the T-SQL batch for --node
 // (default gc0) from --query, --set, --order and --caption (default: the node's caption).
+// A user without the query right of that report is refused (std::runtime_error).
 QString BuildBatchFromOptions(const ArgParser& parser);
+
+// Whether the logged-in user holds the query right of the stock (1) or available-stock (2)
+// report; false when the rights cannot be read.
+bool HasQueryRight(int queryType);
 
 // Runs `body` and turns a failure into "stockquery COMMAND: message" on stderr: exit
 // code 2 for bad usage, 1 for any other failure.

@@ -414,6 +414,23 @@ TEST_F(WindowFixture, HideZeroAndPrecisionShowInTheCells) {
   EXPECT_EQ(w->Grid().TextMatrix(5, 9), "合计：-2.000");
 }
 
+TEST_F(WindowFixture, ACellHoldingABarStaysOneCell) {
+  auto w = Open(1, StockConditions());
+  std::vector<FieldInfo> fields{{"FMaterialNumber", FieldType::Text},
+                                {"FMaterialName", FieldType::Text},
+                                {"FMaterialModel", FieldType::Text},
+                                {"FBUQty", FieldType::Number},
+                                {"FQtyDecimal", FieldType::Number}};
+  std::vector<QVariant> values{"1.01", "螺丝|M6", "10|20", 4.5, 2};
+  ASSERT_TRUE(w->Detail().TakeJournalData(
+      QString(), std::make_shared<Recordset>(fields, values, "bars")));
+  w->Detail().sumdata();
+  w->Grid().Redraw();
+  EXPECT_EQ(w->Grid().TextMatrix(2, 2), "螺丝|M6");
+  EXPECT_EQ(w->Grid().TextMatrix(2, 3), "10|20");
+  EXPECT_EQ(w->Grid().TextMatrix(2, 9), "4.5") << "the cells after it stay in their columns";
+}
+
 TEST_F(WindowFixture, ViewSettingsAreWrittenAtUnloadAndReadBack) {
   {
     auto w = Open(1, StockConditions({"PerformStyle=1"}));

@@ -223,6 +223,53 @@ TEST(Messages, LongArgumentsAreCutInMessages) {
   }
 }
 
+// The command line asks for the same query right as the host before a report runs: the demo's
+// user 3 holds no right of the stock query's subsystem, user 2 holds the query rights only (not
+// the export right a file asks for), user 1 is an administrator.
+TEST(Rights, AUserWithoutTheQueryRightGetsNoReportInAnyForm) {
+  test::ScratchDir dir;
+  const QString db = test::DemoDatabasePath();
+  struct Case {
+    const char* user;
+    const char* query;
+    QStringList output;  // format and file
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"3", "stock", {"--format", "csv"}, false},
+      {"3", "stock", {"--format", "summary"}, false},
+      {"3", "avail", {"--format", "csv", "--out", "out.csv"}, false},
+      {"3", "stock", {"--format", "xlsx", "--out", "out.xlsx"}, false},
+      {"2", "stock", {"--format", "csv"}, true},
+      {"1", "stock", {"--format", "csv", "--out", "out.csv"}, true},
+      {"2", "avail", {"--format", "json"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + c.query + " " + c.output.join(' ').toStdString());
+    QStringList args{"report", "--db", db, "--query", c.query, "--user", c.user};
+    QString file;
+    for (const QString& a : c.output) {
+      if (a.contains('.')) file = dir.path(a);
+      args << (a.contains('.') ? file : a);
+    }
+    const test::ProgramRun run = RunProgram(args);
+    if (c.allowed) {
+      EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+      if (!file.isEmpty()) {
+        EXPECT_TRUE(QFileInfo::exists(file));
+      }
+    } else {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_TRUE(run.err.contains(QStringLiteral("没有权限"))) << run.err.toStdString();
+      EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+      if (!file.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(file));
+      }
+    }
+    if (!file.isEmpty()) QFile::remove(file);
+  }
+}
+
 TEST(Qty, AnUnknownCodeIsSaidToBeUnknownAndAKnownOneAnswers) {
   const QString db = test::DemoDatabasePath();
   struct Case {
