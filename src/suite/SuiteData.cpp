@@ -89,8 +89,16 @@ class DbSecurityInfo : public SecurityInfo {
                ->ExecuteWithProtect(
                    QStringLiteral("select FUserID from t_User where FUserID=%1").arg(id));
     } catch (const DbError& e) {
-      throw ComponentError(QStringLiteral("数据库 %1 不能使用，登录被拒绝：%2")
-                               .arg(odbc::MaskPasswords(databaseOf(propsString)), e.message()));
+      // A database without the users' table is an empty file or another program's database,
+      // not a suite database left half-made: say so before the database's own words.
+      const bool noUsers = e.message().contains(QLatin1String("'t_User'"), Qt::CaseInsensitive);
+      throw ComponentError(
+          QStringLiteral("数据库 %1 不能使用，登录被拒绝：%2%3")
+              .arg(odbc::MaskPasswords(databaseOf(propsString)),
+                   noUsers ? QStringLiteral("它没有用户表 t_User，不是本系统的账套数据库"
+                                            "（空库或其他程序的数据库）。")
+                           : QString(),
+                   e.message()));
     }
     if (!rs || rs->RecordCount() < 1)
       throw ComponentError(QStringLiteral("用户 %1 不存在于数据库 %2，登录被拒绝")

@@ -120,6 +120,9 @@ TEST(HostLogin, AnUnknownUserOrAnUnusableFileIsRefusedWithItsCause) {
   test::ScratchDir dir;
   const QString empty = dir.path("empty.db");
   const QString text = dir.path("notes.db");
+  // A database of another program: tables, none of ours.
+  const QString tablesOnly = dir.path("other.db");
+  Outside(tablesOnly, "CREATE TABLE notes(id integer, body text)");
   for (const auto& [name, bytes] :
        {std::pair{empty, QByteArray()}, std::pair{text, QByteArray("stock list\n")}}) {
     QFile file(name);
@@ -134,7 +137,8 @@ TEST(HostLogin, AnUnknownUserOrAnUnusableFileIsRefusedWithItsCause) {
   const Case cases[] = {
       {test::DemoDatabasePath(), "99", "用户 99 不存在"},
       {dir.path("missing.db"), "1", "does not exist"},
-      {empty, "1", "t_User"},
+      {empty, "1", "它没有用户表 t_User，不是本系统的账套数据库"},
+      {tablesOnly, "1", "它没有用户表 t_User，不是本系统的账套数据库"},
       {text, "1", "is not a readable database: file is not a database"},
   };
   for (const Case& c : cases) {
