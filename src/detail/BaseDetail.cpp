@@ -347,8 +347,10 @@ QStringList BaseDetail::DRowCells(int line, qint32& colour) {
   if (count == 0) return {};
   const int rows = ldg_ ? ldg_->Rows() : count + 2;
   if (line >= rows) {
+    // The stock query's totals line ends with a bar, the available-stock query's with its
+    // last total: only an empty piece after the last bar is no cell.
     QStringList cells = TotalsLine().split(QLatin1Char('|'));
-    cells.removeLast();  // the line ends with its bar
+    if (cells.last().isEmpty()) cells.removeLast();
     return cells;
   }
   if (cellFields_.result != recordset_.get() || cellFields_.fieldCount != recordset_->FieldCount())

@@ -261,6 +261,10 @@ TEST_F(DetailFixture, StockTotalsLineSkipsSubtotalsAndSitsUnderTheQuantityColumn
       << "automatic precision takes the largest FQtyDecimal";
   detail.SetQtyDecimal(0);
   EXPECT_EQ(detail.DRowData(6, colour), "||||||||合计：1,001||10||||");
+  const QStringList totals = detail.DRowCells(6, colour);
+  EXPECT_EQ(totals.value(8), "合计：1,001");
+  EXPECT_EQ(totals.value(10), "10");
+  EXPECT_EQ(totals.value(11), "");
   EXPECT_EQ(detail.DRowData(7, colour), detail.DRowData(6, colour))
       << "a line past the grid is the totals line";
 }
@@ -274,6 +278,10 @@ TEST_F(DetailFixture, AvailableTotalsLineHoldsFourPairs) {
                       2));
   qint32 colour = 0;
   EXPECT_EQ(detail.DRowData(5, colour), "|||||合计：1,010.0|2.0|3.0|1,009.0||101.0|0.2|0.3|100.9");
+  const QStringList totals = detail.DRowCells(5, colour);
+  ASSERT_EQ(totals.size(), 14) << "the last total is a cell though no bar follows it";
+  EXPECT_EQ(totals[5], "合计：1,010.0");
+  EXPECT_EQ(totals[13], "100.9");
   const QStringList subtotal = Cells(3);
   EXPECT_EQ(subtotal[5], "10.0") << "subtotal quantities take the summary precision";
   EXPECT_EQ(Cells(2)[5], "10.00") << "detail quantities take the row's FQtyDecimal";
