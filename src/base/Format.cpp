@@ -185,10 +185,9 @@ QString FormatNumber(Decimal value, const NumberPattern& p, int fracZeros) {
   value.Round(p.fracMax);
 
   // Laid out in one buffer: this runs for every number cell of a report.
-  char integer[400];
-  int intLength = 0;
-  for (int place = value.intDigits - 1; place >= 0; --place)
-    integer[intLength++] = value.DigitAt(place);
+  std::string integer;  // short numbers stay in the string's own buffer
+  for (int place = value.intDigits - 1; place >= 0; --place) integer += value.DigitAt(place);
+  const int intLength = static_cast<int>(integer.size());
   const int leadingZeros = std::max(0, p.intZeros - intLength);
   const int intTotal = intLength + leadingZeros;
   int fracLength = p.fracMax;
