@@ -372,6 +372,9 @@ bool IsDateText(const QString& text, QDateTime* value) {
 }
 
 qint16 ToIntegerOr(const QVariant& v, qint16 fallback) {
+  // Null never converts; answered without raising and catching the error (subtotal rows
+  // hold Null in many fields, and a large result has thousands of them).
+  if (IsNull(v)) return fallback;
   try {
     return ToInteger(v);
   } catch (const ConversionError&) {
@@ -380,6 +383,9 @@ qint16 ToIntegerOr(const QVariant& v, qint16 fallback) {
 }
 
 qint32 ToLongOr(const QVariant& v, qint32 fallback) {
+  // Null never converts; answered without raising and catching the error (subtotal rows
+  // hold Null in many fields, and a large result has thousands of them).
+  if (IsNull(v)) return fallback;
   try {
     return ToLong(v);
   } catch (const ConversionError&) {
@@ -388,6 +394,9 @@ qint32 ToLongOr(const QVariant& v, qint32 fallback) {
 }
 
 double ToDoubleOr(const QVariant& v, double fallback) {
+  // Null never converts; answered without raising and catching the error (subtotal rows
+  // hold Null in many fields, and a large result has thousands of them).
+  if (IsNull(v)) return fallback;
   try {
     return ToDouble(v);
   } catch (const ConversionError&) {

@@ -210,6 +210,8 @@ TEST(Variant, FailuresNameTheValueAndTheTypeAndFallbacksApply) {
   EXPECT_EQ(ToIntegerOr(Text("5"), 7), 5);
   EXPECT_EQ(ToIntegerOr(40000, 7), 7);
   EXPECT_EQ(ToLongOr(Null(), -1), -1);
+  EXPECT_EQ(ToIntegerOr(Null(), 3), 3);
+  EXPECT_EQ(ToDoubleOr(Null(), 2.5), 2.5);
   EXPECT_EQ(ToDoubleOr(Text("x"), 1.5), 1.5);
   EXPECT_EQ(ToDoubleOr(Text("2.25"), 1.5), 2.25);
 }
