@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "base/GridLine.h"
+
 namespace tsq {
 
 // Where the ledger grid gets its lines. The grid holds no data of its own: it asks for a
@@ -16,12 +18,9 @@ class LedgerRowSource {
   // grid's encoding (0xBBGGRR); leave it alone for white.
   virtual QString LedgerRowText(int line, qint32& colour) = 0;
   // The same line as its cells. A source whose cells may hold "|" gives them here; by default
-  // the text is cut at its bars (the piece after the last bar is a cell only if it holds
-  // text, so a line that ends without its bar still shows its last cell).
+  // the text is cut at its bars.
   virtual QStringList LedgerRowCells(int line, qint32& colour) {
-    QStringList cells = LedgerRowText(line, colour).split(QLatin1Char('|'));
-    if (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-    return cells;
+    return SplitGridLine(LedgerRowText(line, colour));
   }
   // Tooltip over a line (1 = heading); empty for none.
   virtual QString LedgerToolTip(int line) { return {}; }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/Format.h"
+#include "base/GridLine.h"
 #include "base/Variant.h"
 #include "detail/GridControl.h"
 #include "detail/TitleExtensions.h"
@@ -346,13 +347,7 @@ QStringList BaseDetail::DRowCells(int line, qint32& colour) {
   const int count = RecordCount();
   if (count == 0) return {};
   const int rows = ldg_ ? ldg_->Rows() : count + 2;
-  if (line >= rows) {
-    // The stock query's totals line ends with a bar, the available-stock query's with its
-    // last total: only an empty piece after the last bar is no cell.
-    QStringList cells = TotalsLine().split(QLatin1Char('|'));
-    if (cells.last().isEmpty()) cells.removeLast();
-    return cells;
-  }
+  if (line >= rows) return SplitGridLine(TotalsLine());
   if (cellFields_.result != recordset_.get() || cellFields_.fieldCount != recordset_->FieldCount())
     FindCellFields();
   // The record set is materialised: jumping to any record costs the same.

@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include "TarnStockQuery/clsFilterBrowse.h"
+#include "base/GridLine.h"
 #include "db/tsql/CsvWriter.h"
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
@@ -42,12 +43,6 @@ class StderrPrompts : public tsq::PromptService {
   bool AskFont(const tsq::PromptRequest&, QFont&) override { return false; }
   int count = 0;
 };
-
-QStringList cellsOf(const QString& row) {
-  QStringList cells = row.split(QLatin1Char('|'));
-  if (!cells.isEmpty()) cells.removeLast();
-  return cells;
-}
 
 QStringList visible(const QStringList& cells, const QList<bool>& hidden) {
   QStringList out;
@@ -141,11 +136,11 @@ int runSelect(const QStringList& args) {
     QStringList fields;
     for (const auto& col : provider.ListCols())
       if (col->Visible() == 1) fields << col->FieldName();
-    const QStringList captions = visible(cellsOf(provider.TRowData(1)), grid.hidden);
+    const QStringList captions = visible(tsq::SplitGridLine(provider.TRowData(1)), grid.hidden);
     QList<QStringList> rows;
     for (int r = 3; r <= grid.GridRows() - 1; ++r)
-      rows << visible(cellsOf(provider.DRowData(r)), grid.hidden);
-    const QStringList total = visible(cellsOf(provider.DRowData(grid.GridRows())), grid.hidden);
+      rows << visible(tsq::SplitGridLine(provider.DRowData(r)), grid.hidden);
+    const QStringList total = visible(tsq::SplitGridLine(provider.DRowData(grid.GridRows())), grid.hidden);
     QByteArray bytes;
     if (format == "csv") {
       QStringList header;

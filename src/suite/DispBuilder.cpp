@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/GridLine.h"
 #include "suite/BuiltInComponents.h"
 #include "suite/prompt/WindowRunner.h"
 
@@ -40,13 +41,13 @@ class DisplayWindow : public QDialog {
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->horizontalHeader()->setStretchLastSection(false);
-    const QStringList titles = DispBuilder::Cells(builder.Titles);
+    const QStringList titles = SplitGridLine(builder.Titles);
     QStringList headers;
     for (int c = 0; c < cols; ++c) headers << titles.value(c);
     table->setHorizontalHeaderLabels(headers);
     int row = 0;
     for (const QString& text : builder.Rows()) {
-      const QStringList cells = DispBuilder::Cells(text);
+      const QStringList cells = SplitGridLine(text);
       for (int c = 0; c < cols; ++c) {
         auto* item = new QTableWidgetItem(cells.value(c));
         item->setToolTip(cells.value(c));
@@ -118,12 +119,6 @@ int DispBuilder::ColWidth(int col) const {
   if (col < 1 || static_cast<size_t>(col) > widths_.size()) return kDefaultTwips;
   const int twips = widths_[static_cast<size_t>(col - 1)];
   return twips < 0 ? kDefaultTwips : twips;
-}
-
-QStringList DispBuilder::Cells(const QString& text) {
-  QStringList cells = text.split(QLatin1Char('|'));
-  if (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-  return cells;
 }
 
 namespace builtin {

@@ -29,9 +29,6 @@ class DispBuilder : public Component {
 
   int ColWidth(int col) const;
   const std::vector<QString>& Rows() const { return rows_; }
-  // Splits a title or row text into its cells ("a|b|" -> a, b); a missing trailing bar
-  // still ends the last cell.
-  static QStringList Cells(const QString& text);
 
  private:
   std::vector<int> widths_;

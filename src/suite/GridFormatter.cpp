@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "base/GridLine.h"
 #include "base/Variant.h"
 #include "suite/BuiltInComponents.h"
 
@@ -18,9 +19,7 @@ class BuiltInGridFormatter : public GridFormatter {
       throw ComponentError(
           QStringLiteral("PrepareHeaders: %1 heading rows asked for, the grid has one")
               .arg(headerRows));
-    QStringList captions = headerText.split(QLatin1Char('|'));
-    // Every caption is followed by "|": what follows the last one is not a caption.
-    if (!captions.isEmpty() && captions.last().isEmpty()) captions.removeLast();
+    QStringList captions = SplitGridLine(headerText);
     for (QString& caption : captions)
       if (caption.endsWith(QLatin1Char('$'))) caption.chop(1);
     grid->SetHeadings(captions);

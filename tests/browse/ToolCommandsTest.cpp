@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "base/GridLine.h"
 #include "base/Variant.h"
 #include "browse/BrowseBase.h"
 #include "browse/BrowseFixture.h"
@@ -291,7 +292,7 @@ std::multiset<QString> BillDisagreements(RawDb& db) {
 std::multiset<QString> Listed(const ListLog::Shown& shown, std::vector<int> cells) {
   std::multiset<QString> out;
   for (const QString& row : shown.rows) {
-    const QStringList values = DispBuilder::Cells(row);
+    const QStringList values = SplitGridLine(row);
     EXPECT_EQ(values.size(), shown.cols) << row.toStdString();
     QStringList picked;
     for (size_t i = 0; i < cells.size(); ++i) {
