@@ -371,38 +371,28 @@ bool IsDateText(const QString& text, QDateTime* value) {
   return dt.has_value();
 }
 
-qint16 ToIntegerOr(const QVariant& v, qint16 fallback) {
-  // Null never converts; answered without raising and catching the error (subtotal rows
-  // hold Null in many fields, and a large result has thousands of them).
+namespace {
+
+// A conversion that answers `fallback` where it would fail. Null never converts and is answered
+// without raising and catching the error: subtotal rows hold Null in many fields, and a large
+// result has thousands of them.
+template <typename T, typename Convert>
+T ConvertOr(const QVariant& v, T fallback, Convert convert) {
   if (IsNull(v)) return fallback;
   try {
-    return ToInteger(v);
+    return convert(v);
   } catch (const ConversionError&) {
     return fallback;
   }
 }
 
-qint32 ToLongOr(const QVariant& v, qint32 fallback) {
-  // Null never converts; answered without raising and catching the error (subtotal rows
-  // hold Null in many fields, and a large result has thousands of them).
-  if (IsNull(v)) return fallback;
-  try {
-    return ToLong(v);
-  } catch (const ConversionError&) {
-    return fallback;
-  }
-}
+}  // namespace
 
-double ToDoubleOr(const QVariant& v, double fallback) {
-  // Null never converts; answered without raising and catching the error (subtotal rows
-  // hold Null in many fields, and a large result has thousands of them).
-  if (IsNull(v)) return fallback;
-  try {
-    return ToDouble(v);
-  } catch (const ConversionError&) {
-    return fallback;
-  }
-}
+qint16 ToIntegerOr(const QVariant& v, qint16 fallback) { return ConvertOr(v, fallback, ToInteger); }
+
+qint32 ToLongOr(const QVariant& v, qint32 fallback) { return ConvertOr(v, fallback, ToLong); }
+
+double ToDoubleOr(const QVariant& v, double fallback) { return ConvertOr(v, fallback, ToDouble); }
 
 double Val(const QString& text) {
   // Blanks are skipped wherever they stand; reading stops at the first character that

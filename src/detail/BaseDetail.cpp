@@ -111,7 +111,6 @@ std::shared_ptr<ProfileStore> BaseDetail::Formats(bool forReading) {
 
 void BaseDetail::GetTitleInfo() {
   titles_.clear();
-  cellFields_ = {};
   auto add = [this](const auto& table) {
     for (const ColumnSpec& spec : table)
       titles_.push_back(
@@ -122,9 +121,15 @@ void BaseDetail::GetTitleInfo() {
   else
     add(kAvailColumns);
   Dictionary extra;
-  FireChangeTitle(extra);
+  try {
+    FireChangeTitle(extra);
+  } catch (...) {
+    FindCellFields();  // the field places follow the titles, also when an extension fails
+    throw;
+  }
   for (const QString& field : extra.Keys())
     titles_.push_back({field, FieldText(extra.Value(field)), TitleColumn::kText});
+  FindCellFields();
   if (ldg_) ldg_->SetCols(static_cast<int>(titles_.size()));
 }
 
@@ -152,7 +157,7 @@ bool BaseDetail::TakeJournalData(const QString& sql, RecordsetPtr recordset, con
         if (IsSubtotalNumber(recordset->ValueAt(row, numberField))) ++subtotals;
     LogEnd(log, 0);
     recordset_ = std::move(recordset);
-    cellFields_ = {};
+    FindCellFields();
     subtotalCount_ = subtotals;
     SizeGrid();
     return true;
@@ -271,10 +276,8 @@ bool IsPlainNumber(const QVariant& value, double* number) {
 
 }  // namespace
 
-void BaseDetail::FindCellFields() const {
-  cellFields_.result = recordset_.get();
-  cellFields_.fieldCount = recordset_ ? recordset_->FieldCount() : 0;
-  cellFields_.titles.clear();
+void BaseDetail::FindCellFields() {
+  cellFields_ = {};
   if (!recordset_) return;
   for (const TitleColumn& column : titles_)
     cellFields_.titles.push_back(recordset_->FieldIndex(column.FieldName));
@@ -314,14 +317,6 @@ QString BaseDetail::RenderCell(const TitleColumn& column, const QVariant& value,
     return Format(number, decimals > 0 ? head + QLatin1Char('.') + Zeros(decimals) : head);
   }
   if (column.DataType == TitleColumn::kDate) {
-    const int type = value.metaType().id();
-    if (type == QMetaType::QDate)
-      return value.toDate().isValid() ? Format(value, QStringLiteral("YYYY-MM-DD")) : QString();
-    if (type == QMetaType::QDateTime) {
-      const QDateTime dt = value.toDateTime();
-      return dt.isValid() && dt.date().isValid() ? Format(value, QStringLiteral("YYYY-MM-DD"))
-                                                 : QString();
-    }
     const QString text = FieldText(value).trimmed();
     if (text.isEmpty()) return QString();
     try {
@@ -348,8 +343,6 @@ QStringList BaseDetail::DRowCells(int line, qint32& colour) {
   if (count == 0) return {};
   const int rows = ldg_ ? ldg_->Rows() : count + 2;
   if (line >= rows) return SplitGridLine(TotalsLine());
-  if (cellFields_.result != recordset_.get() || cellFields_.fieldCount != recordset_->FieldCount())
-    FindCellFields();
   // The record set is materialised: jumping to any record costs the same.
   recordset_->SetAbsolutePosition(std::clamp(line - 1, 1, count));
   const bool subtotal = IsSubtotalNumber(SlotValue(cellFields_.materialNumber));

@@ -111,8 +111,9 @@ class BaseDetail {
   QString RenderCell(const TitleColumn& column, const QVariant& value, bool subtotal);
   QString TotalsLine() const;
   QString FormatTotal(double value) const;
-  // Where the fields the lines read sit in the current result, found once per result.
-  void FindCellFields() const;
+  // Where the fields the lines read sit in the current result; found again whenever the
+  // result or the title columns change.
+  void FindCellFields();
   // Value of the current record at a field found by FindCellFields; Empty for -1.
   QVariant SlotValue(int slot) const;
   void SizeGrid();
@@ -134,15 +135,13 @@ class BaseDetail {
   std::vector<double> totals_;
   int maxQtyDecimal_ = 0;
   struct CellFields {
-    const Recordset* result = nullptr;
-    int fieldCount = 0;
     std::vector<int> titles;  // per title column
     int materialNumber = -1;
     int stockType = -1;
     int qtyDecimal = -1;
     int priceDecimal = -1;
   };
-  mutable CellFields cellFields_;
+  CellFields cellFields_;
 };
 
 }  // namespace tsq
