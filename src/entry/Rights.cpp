@@ -21,8 +21,18 @@ bool CheckRight(int subsystem, int function, int right) {
   } catch (const std::exception&) {
     allowed = false;
   }
-  if (!allowed) ShowNoRight(Txt(QStringLiteral("没有权限,请与系统管理员联系")));
+  if (!allowed) ShowNoRight(NoRightText());
   return allowed;
+}
+
+QString NoRightText() { return Txt(QStringLiteral("没有权限,请与系统管理员联系")); }
+
+bool HoldsRight(int subsystem, int function, int right) {
+  try {
+    return CreateComponentAs<GLData>(progid::kGLData)->AccessCheck(subsystem, function, right);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void ShowNoRight(const QString& message) {

@@ -102,8 +102,7 @@ struct StockQueryFace::Impl {
 
   void show(int queryType, qint16 sMode, DictionaryPtr& dict, QString& filter) {
     if (!loginUsable()) return;
-    const int function = queryType == kStockQueryType ? rights::kStockQuery : rights::kAvailQuery;
-    if (!CheckRight(rights::kSubsystem, function, rights::kQuery)) return;
+    if (!CheckRight(rights::kSubsystem, rights::QueryFunction(queryType), rights::kQuery)) return;
     if (stockModuleClosed()) return;
     WindowRequest request{queryType, sMode, returnData, dict, filter};
     WindowOutcome outcome;

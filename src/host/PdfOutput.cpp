@@ -16,8 +16,6 @@
 #include "entry/Texts.h"
 #include "query/ConditionSet.h"
 #include "query/ReportRequest.h"
-#include "suite/ComponentRegistry.h"
-#include "suite/SuiteComponents.h"
 
 namespace tsq::host {
 
@@ -25,14 +23,7 @@ namespace {
 const char* const kNoRight = "你没有打印权限！";
 }
 
-bool HasPrintRight() {
-  try {
-    auto rights = CreateComponentAs<GLData>(progid::kGLData);
-    return rights->AccessCheck(rights::kSubsystem, rights::kStockQuery, rights::kPrint);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool HasPrintRight() { return HoldsRight(rights::kSubsystem, rights::kStockQuery, rights::kPrint); }
 
 int WriteReportPdf(const ArgParser& parser, RecordsetPtr result) {
   if (!parser.has("out")) throw std::invalid_argument("a PDF needs a file name: --out FILE.pdf");

@@ -6,23 +6,9 @@
 
 #include "entry/LoginContext.h"
 #include "entry/Rights.h"
-#include "entry/Texts.h"
-#include "suite/ComponentRegistry.h"
-#include "suite/SuiteComponents.h"
 #include "query/ReportRequest.h"
 
 namespace tsq::host {
-
-bool HasQueryRight(int queryType) {
-  try {
-    auto rights = CreateComponentAs<GLData>(progid::kGLData);
-    return rights->AccessCheck(rights::kSubsystem,
-                               queryType == 1 ? rights::kStockQuery : rights::kAvailQuery,
-                               rights::kQuery);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 QStringList ReportOptionNames(const QStringList& extra) {
   return QStringList{"db", "query", "node", "caption", "order", "user", "set"} + extra;
@@ -43,9 +29,9 @@ QString BuildBatchFromOptions(const ArgParser& parser) {
 
   OpenLoginOnDatabase(parser.value("db"), parser.value("user", "1"));
   // The same right the host asks for before it opens the report.
-  if (!HasQueryRight(request.queryType))
+  if (!HoldsRight(rights::kSubsystem, rights::QueryFunction(request.queryType), rights::kQuery))
     throw std::runtime_error(
-        (Txt(QStringLiteral("没有权限,请与系统管理员联系")) +
+        (NoRightText() +
          QStringLiteral(" (user %1 may not run the %2 query)")
              .arg(parser.value("user", "1"),
                   request.queryType == 1 ? QStringLiteral("stock") : QStringLiteral("avail")))

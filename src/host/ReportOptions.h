@@ -22,10 +22,6 @@ void RequireReportOptions(const ArgParser& parser, const char* usage);
 // A user without the query right of that report is refused (std::runtime_error).
 QString BuildBatchFromOptions(const ArgParser& parser);
 
-// Whether the logged-in user holds the query right of the stock (1) or available-stock (2)
-// report; false when the rights cannot be read.
-bool HasQueryRight(int queryType);
-
 // Runs `body` and turns a failure into "stockquery COMMAND: message" on stderr: exit
 // code 2 for bad usage, 1 for any other failure.
 int RunReportingErrors(const char* command, const std::function<int()>& body);
