@@ -19,6 +19,7 @@
 #include <ctime>
 #include <vector>
 
+#include "SampleResult.h"
 #include "browse/ReportExport.h"
 #include "browse/ReportGrid.h"
 #include "detail/BaseDetail.h"
@@ -83,50 +84,6 @@ class NoSettings : public tsq::SettingsStore {
   void SaveSetting(const QString&, const QString&, const QVariant&) override {}
   void DeleteSetting(const QString&, const QString&) override {}
 };
-
-// Two batch rows and a subtotal row per material, as a stock query by stock and batch gives.
-tsq::RecordsetPtr MakeResult(int rows) {
-  const QStringList names{"FMaterialNumber", "FMaterialName", "FMaterialModel", "FAuxPropName",
-                          "FBatchNo",        "FStockNumber",  "FStockName",     "FBUUnitName",
-                          "FBUQty",          "FCUUnitName",   "FCUUQty",        "FKFDate",
-                          "FKFPeriod",       "FMaturityDate", "FNote",          "FQtyDecimal",
-                          "FPriceDecimal",   "FStockTypeID"};
-  std::vector<tsq::FieldInfo> fields;
-  for (const QString& n : names)
-    fields.push_back(
-        {n, n.endsWith("Qty") || n.endsWith("Decimal") || n == "FStockTypeID" || n == "FKFPeriod"
-                ? tsq::FieldType::Number
-            : n.endsWith("Date") ? tsq::FieldType::Date
-                                 : tsq::FieldType::Text});
-  tsq::RecordsetBuilder builder(fields, QStringLiteral("bench"));
-  builder.Reserve(rows);
-  const QDateTime made(QDate(2026, 3, 4), QTime(0, 0));
-  const QDateTime due(QDate(2026, 8, 31), QTime(0, 0));
-  for (int r = 0; r < rows; ++r) {
-    const int material = r / 3;
-    const bool subtotal = r % 3 == 2;
-    const QString number = QStringLiteral("1.%1").arg(material, 6, 10, QLatin1Char('0'));
-    builder.AddText(subtotal ? number + QStringLiteral("小计") : number);
-    builder.AddText(subtotal ? QString() : QStringLiteral("物料%1").arg(material));
-    builder.AddText(QStringLiteral("M%1").arg(material % 50));
-    builder.AddText(QString());
-    builder.AddText(subtotal ? QString() : QStringLiteral("B%1").arg(r % 3));
-    builder.AddText(QStringLiteral("01.%1").arg(r % 7));
-    builder.AddText(QStringLiteral("成品仓%1").arg(r % 7));
-    builder.AddText(QStringLiteral("个"));
-    builder.AddNumber(1000.0 + r * 0.25);
-    builder.AddText(QStringLiteral("箱"));
-    builder.AddNumber(100.0 + r * 0.025);
-    builder.AddDateTime(made);
-    builder.AddNumber(180);
-    builder.AddDateTime(due);
-    builder.AddText(QStringLiteral(" "));
-    builder.AddNumber(2);
-    builder.AddNumber(2);
-    builder.AddNumber((r % 5 == 0) ? 501 : 1);
-  }
-  return builder.Build();
-}
 
 // The grid of the exports, to prepare the baselines' cells from.
 struct Grid {
@@ -363,7 +320,7 @@ int main(int argc, char** argv) {
   tsq::SetSettings(std::make_shared<NoSettings>());
 
   const long before = StatusKiB("VmRSS");
-  tsq::RecordsetPtr result = MakeResult(rows);
+  tsq::RecordsetPtr result = MakeResult(rows, SampleDates::Stored);
   const long withResult = StatusKiB("VmRSS");
   out << rows << " result rows, 15 grid columns; the result takes "
       << result->MemoryBytes() / (1024 * 1024) << " MiB (process grew by "

@@ -378,6 +378,29 @@ ProcessFigures RunProcess(const QStringList& args, const QString& folder) {
   return f;
 }
 
+// The report's and the hand statement's processes in turn, `runs` times: the best wall and
+// CPU time of each side and its highest peak. False (after saying so) when one failed.
+bool AlternateProcesses(const QStringList& report, const QStringList& hand, const QString& folder,
+                        int runs, const char* title, ProcessFigures& best,
+                        ProcessFigures& bestHand) {
+  best = bestHand = ProcessFigures{};
+  best.wall = best.cpu = bestHand.wall = bestHand.cpu = 1e18;
+  for (int run = 0; run < runs; ++run) {
+    const ProcessFigures a = RunProcess(report, folder);
+    const ProcessFigures b = RunProcess(hand, folder);
+    if (a.status != 0 || b.status != 0) {
+      std::printf("  %-32s a process failed (report %d, hand %d)\n", title, a.status, b.status);
+      return false;
+    }
+    for (auto [side, figures] : {std::pair{&best, &a}, std::pair{&bestHand, &b}}) {
+      side->wall = std::min(side->wall, figures->wall);
+      side->cpu = std::min(side->cpu, figures->cpu);
+      side->peakKiB = std::max(side->peakKiB, figures->peakKiB);
+    }
+  }
+  return true;
+}
+
 // As a user runs it: each side in a process of its own, alternated, best of gRuns.
 void WholeProcess(const QString& path, const Report& r, const QString& stockquery, Pair& p,
                   const QString& folder) {
@@ -387,21 +410,7 @@ void WholeProcess(const QString& path, const Report& r, const QString& stockquer
                        QStringList{"--format", "csv", "--out", out};
   QStringList hand{self, "--hand", r.kind, path, out};
   ProcessFigures best, bestHand;
-  best.wall = best.cpu = bestHand.wall = bestHand.cpu = 1e18;
-  for (int run = 0; run < gRuns; ++run) {
-    ProcessFigures a = RunProcess(report, folder);
-    ProcessFigures b = RunProcess(hand, folder);
-    if (a.status != 0 || b.status != 0) {
-      std::printf("  %-32s a process failed (report %d, hand %d)\n", r.title, a.status, b.status);
-      return;
-    }
-    best.wall = std::min(best.wall, a.wall);
-    best.cpu = std::min(best.cpu, a.cpu);
-    best.peakKiB = std::max(best.peakKiB, a.peakKiB);
-    bestHand.wall = std::min(bestHand.wall, b.wall);
-    bestHand.cpu = std::min(bestHand.cpu, b.cpu);
-    bestHand.peakKiB = std::max(bestHand.peakKiB, b.peakKiB);
-  }
+  if (!AlternateProcesses(report, hand, folder, gRuns, r.title, best, bestHand)) return;
   QFile::remove(out);
   std::printf(
       "  %-32s as a user runs it: report %7.3f s (CPU %7.3f, peak %4ld MiB)  hand %7.3f s "
@@ -434,21 +443,9 @@ void FixedCost(const QString& source, const QString& stockquery, const QString& 
                                QStringList{"--format", "csv", "--out", out};
     const QStringList hand{QCoreApplication::applicationFilePath(), "--hand", r.kind, path, out};
     ProcessFigures best, bestHand;
-    best.wall = best.cpu = bestHand.wall = bestHand.cpu = 1e18;
-    for (int run = 0; run < std::max(gRuns, 5); ++run) {
-      const ProcessFigures a = RunProcess(report, folder);
-      const ProcessFigures b = RunProcess(hand, folder);
-      if (a.status != 0 || b.status != 0) {
-        std::printf("  fixed cost: a process failed (report %d, hand %d)\n", a.status, b.status);
-        return;
-      }
-      best.wall = std::min(best.wall, a.wall);
-      best.cpu = std::min(best.cpu, a.cpu);
-      best.peakKiB = std::max(best.peakKiB, a.peakKiB);
-      bestHand.wall = std::min(bestHand.wall, b.wall);
-      bestHand.cpu = std::min(bestHand.cpu, b.cpu);
-      bestHand.peakKiB = std::max(bestHand.peakKiB, b.peakKiB);
-    }
+    if (!AlternateProcesses(report, hand, folder, std::max(gRuns, 5), "fixed cost", best,
+                            bestHand))
+      return;
     QFile::remove(out);
     std::printf(
         "fixed cost (the instant report with no current stock rows), as a user runs it: "
