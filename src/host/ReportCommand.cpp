@@ -1,8 +1,7 @@
 // stockquery report: runs a report's batch for one node and prints every column of the result.
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <functional>
-#include <map>
+#include <optional>
 
 #include "base/CheckedOutput.h"
 #include "base/MessageText.h"
@@ -60,18 +59,8 @@ int runReport(const QStringList& args) {
               .toStdString());
     if (tsq::host::IsExportFormat(format, parser))
       return tsq::host::WriteReportFile(parser, format);
-    using Writer = std::function<void(const tsq::Recordset&, tsq::CheckedOutput&)>;
-    const std::map<QString, Writer> writers = {
-        {"csv", tsq::host::WriteReportCsv},
-        {"json", tsq::host::WriteReportJson},
-        {"table", tsq::host::WriteReportTable},
-        {"summary",
-         [&parser](const tsq::Recordset& rs, tsq::CheckedOutput& out) {
-           tsq::host::WriteReportSummary(rs, out, kSummaryRows, moreHint(parser));
-         }},
-    };
-    const auto writer = writers.find(format);
-    if (writer == writers.end() && format != "pdf")
+    static const QStringList streamed = {"csv", "json", "table", "summary"};
+    if (!streamed.contains(format) && format != "pdf")
       throw std::invalid_argument(("format '" + tsq::CutForMessage(format) +
                                    "' is none of csv, json, table, summary, xlsx, pdf")
                                       .toStdString());
@@ -98,23 +87,21 @@ int runReport(const QStringList& args) {
                           : std::make_unique<tsq::CheckedOutput>();
     const QString batch =
         tsq::host::BuildBatchFromOptions(parser, tsq::host::OutputOfFormat(format));
-    if (std::unique_ptr<tsq::host::ReportStream> stream =
-            tsq::host::MakeReportStream(format, *out)) {
-      // Each row goes out as it is read; the result is never held whole.
-      const bool any = tsq::Connection()->ExecuteInBlocks(
-          batch, kBlockRows, [&stream](tsq::RecordsetPtr block) { stream->Block(*block); });
-      if (!any) throw tsq::DbError(QStringLiteral("the report returned no result set"));
-      stream->Finish();
-      out->Commit();
-      return 0;
-    }
-    tsq::RecordsetPtr rs;
+    // Each row goes out as it is read, and the totals are summed on the way: the result is
+    // never held whole.
+    const std::unique_ptr<tsq::host::ReportStream> stream =
+        tsq::host::MakeReportStream(format, *out, kSummaryRows, moreHint(parser));
+    bool any = false;
     {
-      tsq::host::BatchProgress progress;
-      rs = tsq::Connection()->ExecuteWithProtect(batch);
+      // The table and the summary print nothing before the last row: meanwhile a terminal
+      // shows how far the batch has come. Rows printed as they come need no such line.
+      std::optional<tsq::host::BatchProgress> progress;
+      if (format == "table" || format == "summary") progress.emplace();
+      any = tsq::Connection()->ExecuteInBlocks(
+          batch, kBlockRows, [&stream](tsq::RecordsetPtr block) { stream->Block(*block); });
     }
-    if (!rs) throw tsq::DbError(QStringLiteral("the report returned no result set"));
-    writer->second(*rs, *out);
+    if (!any) throw tsq::DbError(QStringLiteral("the report returned no result set"));
+    stream->Finish();
     out->Commit();
     return 0;
   });

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <ctime>
-
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -79,13 +77,6 @@ int WriteReportFile(const ArgParser& parser, const QString& format) {
       ConditionsFromSettings(queryType, parser.values("set"), QDate::currentDate());
   const QString batch = BuildBatchFromOptions(parser, RowOutput::Export);
   RecordsetPtr result = Connection()->ExecuteWithProtect(batch);
-  // Every date the grid shows passes the C library's local time, which reads the system's zone
-  // file again for each value while TZ is unset; naming that same zone once makes a long
-  // export several times faster and changes no date.
-  if (qEnvironmentVariableIsEmpty("TZ")) {
-    qputenv("TZ", ":/etc/localtime");
-    tzset();
-  }
   ScopedTerminalPrompts prompts;
   ProgressLine progress;
   QString error;

@@ -1,9 +1,12 @@
 #include "host/ReportFormats.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <vector>
 
@@ -67,23 +70,18 @@ QStringList pick(const QStringList& cells, const QList<int>& columns) {
   return picked;
 }
 
-// The table of the header and rows [0, rows) in `columns`: widths from a first pass, then a
-// line per row.
-void writeTable(const Recordset& rs, CheckedOutput& out, int rows, const QList<int>& columns) {
+// The table of the header and `rows` in `columns`: widths from a first pass, then a line per
+// row.
+void writeTable(const QStringList& header, const std::vector<QStringList>& rows, CheckedOutput& out,
+                const QList<int>& columns) {
   std::vector<int> width(columns.size(), 0);
   auto widen = [&width](const QStringList& cells) {
     for (int c = 0; c < cells.size(); ++c) width[c] = std::max(width[c], displayWidth(cells[c]));
   };
-  widen(pick(headerCells(rs), columns));
-  for (int r = 0; r < rows; ++r) widen(pick(rowCells(rs, r), columns));
-  out.Write(tableLine(pick(headerCells(rs), columns), width));
-  for (int r = 0; r < rows; ++r) out.Write(tableLine(pick(rowCells(rs, r), columns), width));
-}
-
-QList<int> allColumns(const Recordset& rs) {
-  QList<int> columns;
-  for (int c = 0; c < rs.FieldCount(); ++c) columns << c;
-  return columns;
+  widen(pick(header, columns));
+  for (const QStringList& row : rows) widen(pick(row, columns));
+  out.Write(tableLine(pick(header, columns), width));
+  for (const QStringList& row : rows) out.Write(tableLine(pick(row, columns), width));
 }
 
 // Lines of a standalone indented JSON value moved `indent` blanks to the right, without the
@@ -102,6 +100,10 @@ QByteArray nested(const QJsonArray& array, int indent) {
 }
 
 }  // namespace
+
+QByteArray NestedJsonArray(const QJsonArray& array, int indent) {
+  return nested(array, indent).trimmed();
+}
 
 QString ReportCellText(const QVariant& v) {
   if (isNull(v)) return QString();
@@ -183,11 +185,159 @@ class JsonStream : public ReportStream {
   qint64 rows_ = 0;
 };
 
+// The table's widths are known only after the last row: the rows' texts wait in a temporary
+// file meanwhile, so a long table takes no more memory than a short one.
+class TableStream : public ReportStream {
+ public:
+  explicit TableStream(CheckedOutput& out) : out_(out) {}
+  void Block(const Recordset& rs) override {
+    if (!started_) {
+      header_ = headerCells(rs);
+      width_.assign(static_cast<size_t>(header_.size()), 0);
+      widen(header_);
+      if (!spool_.open())
+        throw OutputError(QStringLiteral("cannot write a temporary file in %1: %2")
+                              .arg(QDir::tempPath(), spool_.errorString()));
+      rowsOut_.setDevice(&spool_);
+      started_ = true;
+    }
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+      const QStringList cells = rowCells(rs, r);
+      widen(cells);
+      rowsOut_ << cells;
+      ++rows_;
+    }
+    if (rowsOut_.status() != QDataStream::Ok)
+      throw OutputError(QStringLiteral("cannot write the temporary file %1: %2")
+                            .arg(spool_.fileName(), spool_.errorString()));
+  }
+  void Finish() override {
+    out_.Write(tableLine(header_, width_));
+    if (started_) {
+      if (!spool_.flush() || !spool_.seek(0))
+        throw OutputError(QStringLiteral("cannot read back the temporary file %1: %2")
+                              .arg(spool_.fileName(), spool_.errorString()));
+      QDataStream rowsIn(&spool_);
+      QStringList cells;
+      for (qint64 r = 0; r < rows_; ++r) {
+        rowsIn >> cells;
+        if (rowsIn.status() != QDataStream::Ok)
+          throw OutputError(QStringLiteral("cannot read back the temporary file %1")
+                                .arg(spool_.fileName()));
+        out_.Write(tableLine(cells, width_));
+      }
+    }
+    out_.Write(QStringLiteral("(%1 rows)\n").arg(rows_));
+  }
+
+ private:
+  void widen(const QStringList& cells) {
+    for (int c = 0; c < cells.size(); ++c)
+      width_[static_cast<size_t>(c)] =
+          std::max(width_[static_cast<size_t>(c)], displayWidth(cells[c]));
+  }
+
+  CheckedOutput& out_;
+  bool started_ = false;
+  QStringList header_;
+  std::vector<int> width_;
+  QTemporaryFile spool_;
+  QDataStream rowsOut_;
+  qint64 rows_ = 0;
+};
+
+// The summary keeps its first rows and running sums: the count and totals come at the end.
+class SummaryStream : public ReportStream {
+ public:
+  SummaryStream(CheckedOutput& out, int firstRows, QString moreHint)
+      : out_(out), firstRows_(std::max(firstRows, 0)), moreHint_(std::move(moreHint)) {}
+  void Block(const Recordset& rs) override {
+    if (!started_) {
+      header_ = headerCells(rs);
+      numberField_ = rs.FieldIndex(QStringLiteral("FMaterialNumber"));
+      quantities_ = QuantityColumns(rs);
+      sums_.assign(static_cast<size_t>(quantities_.size()), 0);
+      started_ = true;
+    }
+    for (int r = 0; r < rs.RecordCount(); ++r) {
+      if (static_cast<qint64>(shown_.size()) < firstRows_) shown_.push_back(rowCells(rs, r));
+      ++total_;
+      // Subtotal lines repeat the sums of their material's records: a total over every line
+      // would count each quantity twice.
+      if (numberField_ >= 0 && BaseDetail::IsSubtotalNumber(rs.ValueAt(r, numberField_))) {
+        ++subtotals_;
+        continue;
+      }
+      for (int q = 0; q < quantities_.size(); ++q) {
+        const QVariant v = rs.ValueAt(r, quantities_[q]);
+        if (!isNull(v)) sums_[static_cast<size_t>(q)] += static_cast<long double>(v.toDouble());
+      }
+    }
+  }
+  void Finish() override {
+    // Columns with nothing in the rows shown only make the lines too long for a terminal.
+    QList<int> filled;
+    QStringList blank;
+    for (int c = 0; c < header_.size(); ++c) {
+      bool any = shown_.empty();
+      for (size_t r = 0; r < shown_.size() && !any; ++r) any = !shown_[r][c].trimmed().isEmpty();
+      if (any)
+        filled << c;
+      else
+        blank << header_[c];
+    }
+    writeTable(header_, shown_, out_, filled);
+    const QLocale c = QLocale::c();
+    const qint64 shown = static_cast<qint64>(shown_.size());
+    if (shown < total_)
+      out_.Write(
+          QStringLiteral("... (the first %1 of %2 rows)\n").arg(shown).arg(c.toString(total_)));
+    else
+      out_.Write(QStringLiteral("(%1 rows)\n").arg(c.toString(total_)));
+    if (!blank.isEmpty())
+      out_.Write(QStringLiteral("empty in these rows and not shown: %1\n")
+                     .arg(blank.join(QStringLiteral(", "))));
+    const qint64 records = total_ - subtotals_;
+    if (subtotals_ > 0)
+      out_.Write(QStringLiteral("%1 records and %2 subtotal lines\n")
+                     .arg(c.toString(records), c.toString(subtotals_)));
+    if (!quantities_.isEmpty()) {
+      QStringList sums;
+      for (int q = 0; q < quantities_.size(); ++q)
+        sums << header_[quantities_[q]] + QStringLiteral(" = ") +
+                    plainDecimal(static_cast<double>(sums_[static_cast<size_t>(q)]), 6);
+      out_.Write(QStringLiteral("totals of the %1 records%2: %3\n")
+                     .arg(c.toString(records),
+                          subtotals_ > 0 ? QStringLiteral(" (subtotal lines not counted)")
+                                         : QString(),
+                          sums.join(QStringLiteral(", "))));
+    }
+    if (!moreHint_.isEmpty()) out_.Write(moreHint_ + QLatin1Char('\n'));
+  }
+
+ private:
+  CheckedOutput& out_;
+  qint64 firstRows_;
+  QString moreHint_;
+  bool started_ = false;
+  QStringList header_;
+  int numberField_ = -1;
+  QList<int> quantities_;
+  std::vector<QStringList> shown_;
+  std::vector<long double> sums_;
+  qint64 total_ = 0;
+  qint64 subtotals_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<ReportStream> MakeReportStream(const QString& format, CheckedOutput& out) {
+std::unique_ptr<ReportStream> MakeReportStream(const QString& format, CheckedOutput& out,
+                                               int summaryRows, const QString& moreHint) {
   if (format == QLatin1String("csv")) return std::make_unique<CsvStream>(out);
   if (format == QLatin1String("json")) return std::make_unique<JsonStream>(out);
+  if (format == QLatin1String("table")) return std::make_unique<TableStream>(out);
+  if (format == QLatin1String("summary"))
+    return std::make_unique<SummaryStream>(out, summaryRows, moreHint);
   return nullptr;
 }
 
@@ -204,8 +354,9 @@ void WriteReportJson(const Recordset& rs, CheckedOutput& out) {
 }
 
 void WriteReportTable(const Recordset& rs, CheckedOutput& out) {
-  writeTable(rs, out, rs.RecordCount(), allColumns(rs));
-  out.Write(QStringLiteral("(%1 rows)\n").arg(rs.RecordCount()));
+  TableStream stream(out);
+  stream.Block(rs);
+  stream.Finish();
 }
 
 QList<int> QuantityColumns(const Recordset& rs) {
@@ -222,61 +373,9 @@ QList<int> QuantityColumns(const Recordset& rs) {
 
 void WriteReportSummary(const Recordset& rs, CheckedOutput& out, int firstRows,
                         const QString& moreHint) {
-  const int total = rs.RecordCount();
-  const int shown = std::clamp(firstRows, 0, total);
-  // Columns with nothing in the rows shown only make the lines too long for a terminal.
-  QList<int> filled;
-  QStringList blank;
-  for (int c = 0; c < rs.FieldCount(); ++c) {
-    bool any = shown == 0;
-    for (int r = 0; r < shown && !any; ++r)
-      any = !ReportCellText(rs.ValueAt(r, c)).trimmed().isEmpty();
-    if (any)
-      filled << c;
-    else
-      blank << rs.Field(c).name;
-  }
-  writeTable(rs, out, shown, filled);
-  const QLocale c = QLocale::c();
-  if (shown < total)
-    out.Write(QStringLiteral("... (the first %1 of %2 rows)\n").arg(shown).arg(c.toString(total)));
-  else
-    out.Write(QStringLiteral("(%1 rows)\n").arg(c.toString(total)));
-  if (!blank.isEmpty())
-    out.Write(QStringLiteral("empty in these rows and not shown: %1\n")
-                  .arg(blank.join(QStringLiteral(", "))));
-  // Subtotal lines repeat the sums of their material's records: a total over every line
-  // would count each quantity twice.
-  const int numberField = rs.FieldIndex(QStringLiteral("FMaterialNumber"));
-  std::vector<char> subtotal(static_cast<size_t>(total), 0);
-  int subtotals = 0;
-  if (numberField >= 0)
-    for (int r = 0; r < total; ++r)
-      if (BaseDetail::IsSubtotalNumber(rs.ValueAt(r, numberField)))
-        subtotal[static_cast<size_t>(r)] = 1, ++subtotals;
-  const int records = total - subtotals;
-  if (subtotals > 0)
-    out.Write(QStringLiteral("%1 records and %2 subtotal lines\n")
-                  .arg(c.toString(records), c.toString(subtotals)));
-  const QList<int> quantities = QuantityColumns(rs);
-  if (!quantities.isEmpty()) {
-    QStringList sums;
-    for (int column : quantities) {
-      long double sum = 0;
-      for (int r = 0; r < total; ++r) {
-        if (subtotal[static_cast<size_t>(r)]) continue;
-        const QVariant v = rs.ValueAt(r, column);
-        if (!isNull(v)) sum += static_cast<long double>(v.toDouble());
-      }
-      sums << rs.Field(column).name + QStringLiteral(" = ") +
-                  plainDecimal(static_cast<double>(sum), 6);
-    }
-    out.Write(QStringLiteral("totals of the %1 records%2: %3\n")
-                  .arg(c.toString(records),
-                       subtotals > 0 ? QStringLiteral(" (subtotal lines not counted)") : QString(),
-                       sums.join(QStringLiteral(", "))));
-  }
-  if (!moreHint.isEmpty()) out.Write(moreHint + QLatin1Char('\n'));
+  SummaryStream stream(out, firstRows, moreHint);
+  stream.Block(rs);
+  stream.Finish();
 }
 
 void WriteExecCsv(const Recordset& rs, CheckedOutput& out) {

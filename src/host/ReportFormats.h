@@ -5,6 +5,7 @@
 // write stops the command at once.
 #include <QString>
 #include <QStringList>
+#include <QJsonArray>
 #include <QVariant>
 #include <memory>
 
@@ -27,9 +28,11 @@ class ReportStream {
   virtual void Finish() = 0;
 };
 
-// The stream of "csv" or "json"; nullptr for a form that needs every row before its first
-// line (the table's widths, the summary's count).
-std::unique_ptr<ReportStream> MakeReportStream(const QString& format, CheckedOutput& out);
+// The stream of "csv", "json", "table" or "summary" (its first `summaryRows` rows and
+// `moreHint`, as WriteReportSummary); nullptr for another format.
+std::unique_ptr<ReportStream> MakeReportStream(const QString& format, CheckedOutput& out,
+                                               int summaryRows = 0,
+                                               const QString& moreHint = QString());
 
 // Header line and one line per row, LF line ends.
 void WriteReportCsv(const Recordset& rs, CheckedOutput& out);
@@ -43,6 +46,10 @@ void WriteReportTable(const Recordset& rs, CheckedOutput& out);
 // quantity columns over the records alone, and how to get all rows (`moreHint`).
 void WriteReportSummary(const Recordset& rs, CheckedOutput& out, int firstRows,
                         const QString& moreHint);
+
+// An array as QJsonDocument's indented form writes it as a value inside a container whose
+// members are indented by `indent` blanks (no line break at the end, no blanks in front).
+QByteArray NestedJsonArray(const QJsonArray& array, int indent);
 
 // The columns a summary totals: numeric columns whose name says they hold a quantity.
 QList<int> QuantityColumns(const Recordset& rs);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 #include "TarnStockQuery/clsFilterBrowse.h"
 #include "base/CheckedOutput.h"
@@ -15,6 +16,7 @@
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/CommandRights.h"
+#include "host/ReportFormats.h"
 #include "host/Commands.h"
 #include "host/ReportOptions.h"
 #include "host/WindowPicture.h"
@@ -145,48 +147,64 @@ int runSelect(const QStringList& args) {
     QStringList fields;
     for (const auto& col : provider.ListCols())
       if (col->Visible() == 1) fields << col->FieldName();
+    // The heading line first, as the window asks for it: it may set up the grid's headings.
     const QStringList captions = visible(tsq::SplitGridLine(provider.TRowData(1)), grid.hidden);
-    QList<QStringList> rows;
-    for (int r = 3; r <= grid.GridRows() - 1; ++r)
-      rows << visible(tsq::SplitGridLine(provider.DRowData(r)), grid.hidden);
-    const QStringList total =
-        visible(tsq::SplitGridLine(provider.DRowData(grid.GridRows())), grid.hidden);
-    QByteArray bytes;
+    const auto eachRecord = [&](const std::function<void(const QStringList&)>& take) {
+      for (int r = 3; r <= grid.GridRows() - 1; ++r)
+        take(visible(tsq::SplitGridLine(provider.DRowData(r)), grid.hidden));
+    };
+    const auto totalLine = [&] {
+      return visible(tsq::SplitGridLine(provider.DRowData(grid.GridRows())), grid.hidden);
+    };
+    // csv and json write each record's line as the list forms it; the lines are never held.
     if (format == "csv") {
       QStringList header;
       for (const QString& f : fields) header << tsq::tsql::CsvField(f);
-      QString text = header.join(',') + '\n';
-      for (const QStringList& row : rows) {
-        QStringList cells;
-        for (const QString& c : row) cells << tsq::tsql::CsvField(c);
-        text += cells.join(',') + '\n';
-      }
-      bytes = text.toUtf8();
+      out.Write(header.join(',') + '\n');
+      QString line;
+      eachRecord([&](const QStringList& cells) {
+        line.clear();
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+          if (c > 0) line += QLatin1Char(',');
+          line += tsq::tsql::CsvField(cells[c]);
+        }
+        line += QLatin1Char('\n');
+        out.Write(line);
+      });
     } else if (format == "json") {
-      QJsonObject doc;
-      doc.insert("columns", QJsonArray::fromStringList(fields));
-      doc.insert("captions", QJsonArray::fromStringList(captions));
-      QJsonArray list;
-      for (const QStringList& row : rows) list.append(QJsonArray::fromStringList(row));
-      doc.insert("rows", list);
-      doc.insert("total", QJsonArray::fromStringList(total));
+      // QJsonDocument's bytes for {captions, columns, rows, titles, total}, its members in
+      // that (sorted) order.
+      using tsq::host::NestedJsonArray;
+      out.Write(QByteArray("{\n    \"captions\": ") +
+                NestedJsonArray(QJsonArray::fromStringList(captions), 4) +
+                ",\n    \"columns\": " + NestedJsonArray(QJsonArray::fromStringList(fields), 4) +
+                ",\n    \"rows\": [\n");
+      qint64 written = 0;
+      eachRecord([&](const QStringList& cells) {
+        if (written++ > 0) out.Write(QByteArray(",\n"));
+        out.Write(QByteArray(8, ' ') + NestedJsonArray(QJsonArray::fromStringList(cells), 8));
+      });
       QJsonArray titles;
       for (const tsq::Dictionary& t : provider.TitleInfo())
         titles.append(t.Value("FCaption").toString());
-      doc.insert("titles", titles);
-      bytes = QJsonDocument(doc).toJson(QJsonDocument::Indented);
+      out.Write(QByteArray(written > 0 ? "\n" : "") + "    ],\n    \"titles\": " +
+                NestedJsonArray(titles, 4) + ",\n    \"total\": " +
+                NestedJsonArray(QJsonArray::fromStringList(totalLine()), 4) + "\n}\n");
     } else {
+      QList<QStringList> rows;
+      eachRecord([&rows](const QStringList& cells) { rows << cells; });
+      QByteArray bytes;
       QString head;
       for (const tsq::Dictionary& t : provider.TitleInfo())
         head += t.Value("FCaption").toString() + "  ";
       if (!head.isEmpty()) bytes += head.trimmed().toUtf8() + "\n\n";
       QList<QStringList> grid2{captions};
       grid2 += rows;
-      grid2 << total;
+      grid2 << totalLine();
       bytes += asTable(grid2);
       bytes += QStringLiteral("(%1 rows)\n").arg(rows.size()).toUtf8();
+      out.Write(bytes);
     }
-    out.Write(bytes);
     out.Commit();
     return headless.Said().isEmpty() ? 0 : 1;
   });

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) would kill the program in the middle of a write with no
   // word; ignored, the write fails with EFBIG and the writer says which file was too large.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Every date a command reads or shows passes the C library's local time, which looks at the
+  // system's zone file again for each value while TZ is unset; naming that same zone once
+  // makes a long export or picking list several times faster and changes no date.
+  if (qEnvironmentVariableIsEmpty("TZ")) {
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+  }
   // The command and its arguments, read as QCoreApplication::arguments() reads them, before
   // the application is made: the command decides which one it needs.
   QStringList args;

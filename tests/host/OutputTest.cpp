@@ -219,11 +219,13 @@ TEST(StreamedFormats, WriteTheSameBytesAsTheWholeDocumentWriters) {
     EXPECT_EQ(written([&](CheckedOutput& out) { host::WriteExecCsv(*rs, out); }),
               tsql::RecordsetCsv(*rs).toUtf8());
     // Handed over in blocks (an empty first block, then blocks of 2 rows), the streams write
-    // what the whole-record-set writers write.
-    for (const char* format : {"csv", "json"}) {
+    // what the whole-record-set writers write: the table's widths and the summary's first rows
+    // and totals run across the blocks.
+    const QString hint = QStringLiteral("All rows: elsewhere");
+    for (const char* format : {"csv", "json", "table", "summary"}) {
       SCOPED_TRACE(format);
       const QByteArray streamed = written([&](CheckedOutput& out) {
-        auto stream = host::MakeReportStream(QString::fromLatin1(format), out);
+        auto stream = host::MakeReportStream(QString::fromLatin1(format), out, 5, hint);
         ASSERT_NE(stream, nullptr);
         std::vector<FieldInfo> fields;
         for (int c = 0; c < rs->FieldCount(); ++c) fields.push_back(rs->Field(c));
@@ -236,10 +238,15 @@ TEST(StreamedFormats, WriteTheSameBytesAsTheWholeDocumentWriters) {
         stream->Finish();
       });
       EXPECT_EQ(streamed, written([&](CheckedOutput& out) {
-                  if (QLatin1String(format) == QLatin1String("csv"))
+                  const QLatin1String f(format);
+                  if (f == QLatin1String("csv"))
                     host::WriteReportCsv(*rs, out);
-                  else
+                  else if (f == QLatin1String("json"))
                     host::WriteReportJson(*rs, out);
+                  else if (f == QLatin1String("table"))
+                    host::WriteReportTable(*rs, out);
+                  else
+                    host::WriteReportSummary(*rs, out, 5, hint);
                 }));
     }
   }
