@@ -222,8 +222,8 @@ class TableStream : public ReportStream {
       for (qint64 r = 0; r < rows_; ++r) {
         rowsIn >> cells;
         if (rowsIn.status() != QDataStream::Ok)
-          throw OutputError(QStringLiteral("cannot read back the temporary file %1")
-                                .arg(spool_.fileName()));
+          throw OutputError(
+              QStringLiteral("cannot read back the temporary file %1").arg(spool_.fileName()));
         out_.Write(tableLine(cells, width_));
       }
     }
@@ -306,11 +306,11 @@ class SummaryStream : public ReportStream {
       for (int q = 0; q < quantities_.size(); ++q)
         sums << header_[quantities_[q]] + QStringLiteral(" = ") +
                     plainDecimal(static_cast<double>(sums_[static_cast<size_t>(q)]), 6);
-      out_.Write(QStringLiteral("totals of the %1 records%2: %3\n")
-                     .arg(c.toString(records),
-                          subtotals_ > 0 ? QStringLiteral(" (subtotal lines not counted)")
-                                         : QString(),
-                          sums.join(QStringLiteral(", "))));
+      out_.Write(
+          QStringLiteral("totals of the %1 records%2: %3\n")
+              .arg(c.toString(records),
+                   subtotals_ > 0 ? QStringLiteral(" (subtotal lines not counted)") : QString(),
+                   sums.join(QStringLiteral(", "))));
     }
     if (!moreHint_.isEmpty()) out_.Write(moreHint_ + QLatin1Char('\n'));
   }

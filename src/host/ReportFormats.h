@@ -3,9 +3,9 @@
 // The text forms in which `report` and `exec` print a record set. Each is written to a
 // CheckedOutput a row at a time, so a large report never sits in memory twice and a failed
 // write stops the command at once.
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
-#include <QJsonArray>
 #include <QVariant>
 #include <memory>
 

@@ -16,8 +16,8 @@
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/CommandRights.h"
-#include "host/ReportFormats.h"
 #include "host/Commands.h"
+#include "host/ReportFormats.h"
 #include "host/ReportOptions.h"
 #include "host/WindowPicture.h"
 #include "query/ReportRequest.h"
@@ -176,9 +176,8 @@ int runSelect(const QStringList& args) {
       // that (sorted) order.
       using tsq::host::NestedJsonArray;
       out.Write(QByteArray("{\n    \"captions\": ") +
-                NestedJsonArray(QJsonArray::fromStringList(captions), 4) +
-                ",\n    \"columns\": " + NestedJsonArray(QJsonArray::fromStringList(fields), 4) +
-                ",\n    \"rows\": [\n");
+                NestedJsonArray(QJsonArray::fromStringList(captions), 4) + ",\n    \"columns\": " +
+                NestedJsonArray(QJsonArray::fromStringList(fields), 4) + ",\n    \"rows\": [\n");
       qint64 written = 0;
       eachRecord([&](const QStringList& cells) {
         if (written++ > 0) out.Write(QByteArray(",\n"));
@@ -187,8 +186,8 @@ int runSelect(const QStringList& args) {
       QJsonArray titles;
       for (const tsq::Dictionary& t : provider.TitleInfo())
         titles.append(t.Value("FCaption").toString());
-      out.Write(QByteArray(written > 0 ? "\n" : "") + "    ],\n    \"titles\": " +
-                NestedJsonArray(titles, 4) + ",\n    \"total\": " +
+      out.Write(QByteArray(written > 0 ? "\n" : "") +
+                "    ],\n    \"titles\": " + NestedJsonArray(titles, 4) + ",\n    \"total\": " +
                 NestedJsonArray(QJsonArray::fromStringList(totalLine()), 4) + "\n}\n");
     } else {
       QList<QStringList> rows;

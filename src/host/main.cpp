@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "balances/BackgroundRebuild.h"

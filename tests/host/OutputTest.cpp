@@ -252,6 +252,89 @@ TEST(StreamedFormats, WriteTheSameBytesAsTheWholeDocumentWriters) {
   }
 }
 
+// The picking list's csv and json lines are written as the list forms them: the json is the
+// very document QJsonDocument writes for the same values, and its rows are the csv's rows, for
+// a stock with many records and for the same stock with none.
+TEST(StreamedFormats, ThePickingListsJsonIsTheWholeDocumentAndMatchesItsCsv) {
+  // The stock with the most records, and the same stock in a copy whose stock rows are gone.
+  test::ScratchDir dir;
+  const QString db = test::DemoDatabasePath();
+  const QString emptied = test::CopyDemoDatabase(dir.path("emptied.db"));
+  QString fullest;
+  for (const QString& path : {db, emptied}) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    RegisterTsqlDialect(handle);
+    if (fullest.isEmpty()) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(handle,
+                         "SELECT FStockID FROM ICInventory WHERE FQty <> 0 GROUP BY FStockID "
+                         "ORDER BY count(*) DESC LIMIT 1",
+                         -1, &st, nullptr);
+      if (sqlite3_step(st) == SQLITE_ROW) fullest = QString::number(sqlite3_column_int(st, 0));
+      sqlite3_finalize(st);
+    } else {
+      EXPECT_EQ(
+          sqlite3_exec(handle, ("DELETE FROM ICInventory WHERE FStockID = " + fullest).toUtf8(),
+                       nullptr, nullptr, nullptr),
+          SQLITE_OK);
+    }
+    sqlite3_close(handle);
+    ASSERT_FALSE(fullest.isEmpty());
+  }
+  // The fields of one csv line (quotes doubled inside quoted fields, no line breaks here).
+  auto csvFields = [](const QString& line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+      const QChar ch = line[i];
+      if (quoted && ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+        field += ch;
+        ++i;
+      } else if (ch == u'"') {
+        quoted = !quoted;
+      } else if (!quoted && ch == u',') {
+        fields << field;
+        field.clear();
+      } else {
+        field += ch;
+      }
+    }
+    return fields << field;
+  };
+  for (const QString& path : {db, emptied}) {
+    SCOPED_TRACE(path.toStdString());
+    const QStringList args{
+        "select", "--db", path, "--query", "stock", "--mode", "3", "--set", "FStockID=" + fullest};
+    const test::ProgramRun json = RunProgram(args + QStringList{"--format", "json"});
+    const test::ProgramRun csv = RunProgram(args + QStringList{"--format", "csv"});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(json.out, document.toJson(QJsonDocument::Indented));
+    const QJsonObject object = document.object();
+    EXPECT_FALSE(object.value("total").toArray().isEmpty());
+    QStringList lines = QString::fromUtf8(csv.out).split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_FALSE(lines.isEmpty());
+    QStringList columns;
+    for (const QJsonValue& v : object.value("columns").toArray()) columns << v.toString();
+    EXPECT_EQ(csvFields(lines.takeFirst()), columns);
+    const QJsonArray rows = object.value("rows").toArray();
+    ASSERT_EQ(rows.size(), lines.size());
+    EXPECT_EQ(rows.isEmpty(), path == emptied);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+      QStringList cells;
+      for (const QJsonValue& v : rows[r].toArray()) cells << v.toString();
+      ASSERT_EQ(csvFields(lines[r]), cells) << "row " << r;
+    }
+  }
+}
+
 TEST(CheckedOutputFile, KeepsTheModeOfTheFileItReplacesAndLeavesNothingWhenAbandoned) {
   test::ScratchDir dir;
   const QString path = dir.path("kept.txt");
