@@ -83,11 +83,14 @@ Dictionary conditions() {
   return c;
 }
 
-// The lines a card of a material's row (dated, all stocks) lists, as one statement.
+// The lines a card of a material's row (dated, all stocks) lists, as one statement. The bills
+// are narrowed to those holding the material first: otherwise the planner walks every bill of
+// the types and dates and the statement takes several times as long.
 QString handLines(int item, const QString& start, const QString& upTo) {
   const QString part = QStringLiteral(
       "SELECT b.FInterID,e.FEntryID,%1 AS q FROM ICStockBillEntry e JOIN ICStockBill b ON "
       "b.FInterID=e.FInterID JOIN t_ICItem i ON i.FItemID=e.FItemID WHERE e.FItemID=%2 AND "
+      "b.FInterID IN (SELECT FInterID FROM ICStockBillEntry WHERE FItemID=%2) AND "
       "i.FDeleted=0 AND b.FTranType IN (%3) AND b.FStatus>0 AND %4>0 AND b.FDate>='%5' AND "
       "b.FDate<'%6' AND e.FQty<>0 AND b.FCancellation=0");
   return part.arg("e.FQty").arg(item).arg("1,2,10,40,41", "e.FDCStockID", start, upTo) +

@@ -27,7 +27,13 @@ for target in tsql_fuzz filter_fuzz; do
   log=$build/$target.log
   echo "fuzz: $target for $seconds s (seeds: $(ls "$seeds" | wc -l) files in $seeds)"
   # The work corpus grows across runs; the seeds in the repository stay as they are.
-  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  # AddressSanitizer keeps freed blocks in a quarantine (256 MB by default) to catch late
+  # uses; a translation frees some 25 times its input in strings of every length, and the
+  # quarantine spreads them over so many block sizes that the resident size climbs for a
+  # long time (tsql_fuzz: 815 MB after 15,000 batches) although the program's own memory
+  # stays flat (85 MB with no quarantine). A small quarantine still catches a use soon after
+  # a free and keeps a long run far from the resident-size limit (150 MB after 15,000).
+  if ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=8 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      nice "$build/fuzz/$target" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 \
        -rss_limit_mb=2048 -max_len=262144 -print_final_stats=1 \
        -artifact_prefix="$build/artifacts/$target-" >"$log" 2>&1; then

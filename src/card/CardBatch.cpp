@@ -107,15 +107,24 @@ QString identityOf(const QString& insert, int* kind) {
   unknownShape(QStringLiteral("source table the card knows in an insert"));
 }
 
-QString cardInsert(const QString& insert, const QString& identity, int itemId) {
+QString cardInsert(const QString& insert, const QString& identity, int kind, int itemId) {
   QString s = insert;
   s.replace(s.indexOf(kInsert), kInsert.size(),
             QStringLiteral("Insert Into #CardLine Select ") + identity);
   if (itemId > 0) {
     const int where = s.indexOf(kWhere);
     if (where < 0) unknownShape(QStringLiteral("filter clause in an insert"));
-    s.insert(where + kWhere.size(),
-             QStringLiteral(" And u1.FItemID=") + QString::number(itemId) + QStringLiteral(" "));
+    const QString item = QString::number(itemId);
+    QString only = QStringLiteral(" And u1.FItemID=") + item + QStringLiteral(" ");
+    // The bills that hold the material, named once more from its lines: without it an
+    // embedded database walks every bill of the report's types and dates (the bill's type
+    // and date index looks narrower than the material's lines) and looks each one up, some
+    // hundred thousand look-ups for a card of a few thousand lines. The result is the same.
+    if (kind == kBillLine || kind == kLeftOutLine)
+      only += QStringLiteral("And v1.FInterID In (Select FInterID From ICStockBillEntry Where "
+                             "FItemID=") +
+              item + QStringLiteral(") ");
+    s.insert(where + kWhere.size(), only);
   }
   return s;
 }
@@ -182,7 +191,7 @@ QString CardSql(const QString& reportBatch, const QString& movementBatch,
   for (const QString& insert : inserts) {
     int kind = 0;
     const QString identity = identityOf(insert, &kind);
-    sql.add(cardInsert(insert, identity, selection.itemId));
+    sql.add(cardInsert(insert, identity, kind, selection.itemId));
     // The lines an expiry cut-off leaves out, so that the card can list them as left out.
     const int expiry = insert.indexOf(kExpiry);
     if (kind == kBillLine && expiry >= 0) {
@@ -190,7 +199,7 @@ QString CardSql(const QString& reportBatch, const QString& movementBatch,
       leftOut.replace(expiry + kExpiry.size() - 2, 2, QStringLiteral("<"));
       QString leftOutIdentity = identity;
       leftOutIdentity.replace(0, 1, QString::number(kLeftOutLine));
-      sql.add(cardInsert(leftOut, leftOutIdentity, selection.itemId));
+      sql.add(cardInsert(leftOut, leftOutIdentity, kLeftOutLine, selection.itemId));
     }
   }
 
