@@ -15,7 +15,7 @@
 //  resident memory of the whole process;
 //
 //  the same reports as raw values on standard output (`--format csv` without --out, which
-//  streams its rows);
+//  streams its rows), and as the table and the summary a terminal shows (which stream too);
 //
 //  the fixed cost (the instant report on a copy with no current stock, next to its statement
 //  on the same copy, written with --out and as raw values) and the picking path (`stockquery select
@@ -403,6 +403,17 @@ void WholeProcess(const QString& path, const Report& r, const QString& stockquer
       out};
   if (AlternateProcesses(raw, statement, folder, gRuns, r.title, best, bestStatement))
     PrintProcesses(r.title, "raw csv, standard output", best, bestStatement);
+  // The forms for a terminal stream too: the table's lines wait in a temporary file for the
+  // widths, the summary keeps its first rows and running sums; their peak is the raw csv's.
+  for (const char* form : {"table", "summary"}) {
+    const Side terminal{QStringList{stockquery, "report", "--db", path} + r.cli +
+                            QStringList{"--format", QString::fromLatin1(form)},
+                        {},
+                        out};
+    const QByteArray what = QByteArray(form) + ", standard output";
+    if (AlternateProcesses(terminal, statement, folder, gRuns, r.title, best, bestStatement))
+      PrintProcesses(r.title, what.constData(), best, bestStatement);
+  }
   QFile::remove(out);
   QFile::remove(shellOut);
 }
