@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/BatchWatch.h"
 #include "db/DbError.h"
 #include "db/odbc/ConnectionString.h"
 #include "db/tsql/Tokenizer.h"
@@ -158,47 +160,72 @@ QStringList splitStatements(const QString& batch) {
   return out;
 }
 
-// Runs `action` on a thread of its own when `seconds` pass before the guard is gone, and
-// again every half second until it is gone (a driver may retry what the action broke off).
-// The driver's own timeouts come first; this is what holds when a driver overruns them.
-class Watchdog {
- public:
-  Watchdog(int seconds, std::function<void()> action) {
-    if (seconds <= 0) return;
-    thread_ = std::thread([this, seconds, action = std::move(action)] {
-      std::unique_lock lock(mutex_);
-      auto wait = std::chrono::milliseconds(seconds * 1000);
-      while (!wake_.wait_for(lock, wait, [this] { return done_; })) {
-        fired_ = true;
-        lock.unlock();
-        action();
-        lock.lock();
-        wait = std::chrono::milliseconds(500);
-      }
-    });
-  }
-  ~Watchdog() {
-    {
-      const std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  bool Fired() {
-    const std::lock_guard lock(mutex_);
-    return fired_;
-  }
+// How a statement that ran under watch ended.
+enum class Ended { kNormally, kTimedOut, kStopped };
 
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  bool fired_ = false;
-  std::thread thread_;
-};
+// Runs a statement's work (`work`, which executes and fetches through `statement`) on a
+// thread of its own while the calling thread waits and looks, every 50 ms, at the query
+// timeout (`seconds`, 0 for none) and, when `watched`, at the calling thread's BatchWatch,
+// telling it the rows fetched so far (`rows`, counted by the work). When the time is up or
+// the watch says no, the statement is cancelled (SQLCancel), and again every half second
+// until the work ends (a driver may retry what the cancel broke off). The work's exception
+// comes back to the caller; a statement the watch stopped is a DbError saying so, even when
+// the work finished between the cancel and its end. Without a timeout and a watch the work
+// runs on the calling thread. The driver's own timeout comes first; the cancel is what holds
+// when a driver overruns it, also while rows are fetched.
+RecordsetPtr superviseStatement(SQLHSTMT statement, int seconds, bool watched,
+                                const std::atomic<qint64>& rows, Ended& ended,
+                                const std::function<RecordsetPtr()>& work) {
+  ended = Ended::kNormally;
+  if (seconds <= 0 && !watched) return work();
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    RecordsetPtr result;
+    std::exception_ptr error;
+  } shared;
+  std::thread worker([&shared, &work] {
+    RecordsetPtr result;
+    std::exception_ptr error;
+    try {
+      result = work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const std::lock_guard lock(shared.mutex);
+    shared.result = std::move(result);
+    shared.error = error;
+    shared.finished = true;
+    shared.done.notify_all();
+  });
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  Clock::time_point lastCancel{};
+  std::unique_lock lock(shared.mutex);
+  while (!shared.done.wait_for(lock, std::chrono::milliseconds(50),
+                               [&shared] { return shared.finished; })) {
+    lock.unlock();
+    const Clock::time_point now = Clock::now();
+    if (ended == Ended::kNormally) {
+      // The watch's callback may repaint a window: it runs here, on the caller's thread.
+      if (seconds > 0 && now >= deadline)
+        ended = Ended::kTimedOut;
+      else if (watched && !BatchWatch::KeepGoing(rows.load()))
+        ended = Ended::kStopped;
+    }
+    if (ended != Ended::kNormally && now - lastCancel >= std::chrono::milliseconds(500)) {
+      SQLCancel(statement);
+      lastCancel = now;
+    }
+    lock.lock();
+  }
+  lock.unlock();
+  worker.join();
+  if (ended == Ended::kStopped) throw DbError(BatchWatch::StoppedMessage());
+  if (shared.error) std::rethrow_exception(shared.error);
+  return shared.result;
+}
 
 // The sockets this process holds, by inode.
 QSet<quint64> openSockets() {
@@ -454,10 +481,16 @@ void OdbcBackend::recoverAfterError(const QString& batch) {
     if (queryTimeout_ > 0)
       SQLSetStmtAttr(st.h, SQL_ATTR_QUERY_TIMEOUT,
                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout_)), 0);
-    Watchdog watchdog(queryTimeout_, [handle = st.h] { SQLCancel(handle); });
-    SQLRETURN rc = SQLExecDirectW(st.h, const_cast<SQLWCHAR*>(wide(cleanup)), SQL_NTS);
-    while (rc != SQL_NO_DATA && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE)
-      rc = SQLMoreResults(st.h);
+    // Nor can the user's 取消, which may be what failed the batch: the clean-up is not
+    // watched.
+    const std::atomic<qint64> noRows{0};
+    Ended ended = Ended::kNormally;
+    superviseStatement(st.h, queryTimeout_, false, noRows, ended, [&st, &cleanup] {
+      SQLRETURN rc = SQLExecDirectW(st.h, const_cast<SQLWCHAR*>(wide(cleanup)), SQL_NTS);
+      while (rc != SQL_NO_DATA && rc != SQL_ERROR && rc != SQL_INVALID_HANDLE)
+        rc = SQLMoreResults(st.h);
+      return RecordsetPtr();
+    });
   } catch (const DbError&) {
     // The original error is what the caller needs to see.
   }
@@ -468,13 +501,17 @@ RecordsetPtr OdbcBackend::runOne(const QString& sql, const QString& source) {
   if (queryTimeout_ > 0)
     SQLSetStmtAttr(st.h, SQL_ATTR_QUERY_TIMEOUT,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout_)), 0);
-  // The driver's timeout may cover the execution only, or nothing at all: the watchdog
-  // cancels the statement when the limit passes, also while rows are fetched.
-  Watchdog watchdog(queryTimeout_, [handle = st.h] { SQLCancel(handle); });
+  // The driver's timeout may cover the execution only, or nothing at all; the user may stop
+  // the statement (取消) while it runs or while its rows are fetched.
+  std::atomic<qint64> rows{0};
+  Ended ended = Ended::kNormally;
   try {
-    return fetchAll(st.h, sql, source);
+    return superviseStatement(
+        st.h, queryTimeout_, BatchWatch::Active(), rows, ended,
+        [this, &st, &sql, &source, &rows] { return fetchAll(st.h, sql, source, rows); });
   } catch (const DbError& e) {
-    const bool timedOut = watchdog.Fired() || e.sqlState() == QLatin1String("HYT00") ||
+    if (ended == Ended::kStopped) throw DbError(BatchWatch::StoppedMessage(), source);
+    const bool timedOut = ended == Ended::kTimedOut || e.sqlState() == QLatin1String("HYT00") ||
                           e.sqlState() == QLatin1String("HYT01") ||
                           (queryTimeout_ > 0 && e.sqlState() == QLatin1String("HY008"));
     if (!timedOut) throw;
@@ -488,7 +525,8 @@ RecordsetPtr OdbcBackend::runOne(const QString& sql, const QString& source) {
   }
 }
 
-RecordsetPtr OdbcBackend::fetchAll(void* handle, const QString& sql, const QString& source) {
+RecordsetPtr OdbcBackend::fetchAll(void* handle, const QString& sql, const QString& source,
+                                   std::atomic<qint64>& rows) {
   // One statement handle, whose results are read to the end.
   struct {
     SQLHSTMT h;
@@ -517,6 +555,7 @@ RecordsetPtr OdbcBackend::fetchAll(void* handle, const QString& sql, const QStri
         SQLRETURN f = SQLFetch(st.h);
         if (f == SQL_NO_DATA) break;
         if (!SQL_SUCCEEDED(f)) fail(SQL_HANDLE_STMT, st.h, QString(), source);
+        rows.fetch_add(1, std::memory_order_relaxed);
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
           SQLLEN indicator = 0;
           SQLRETURN g = SQL_SUCCESS;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <memory>
 
 #include "db/DbBackend.h"
@@ -30,9 +31,14 @@ namespace tsq {
 // (SQL_ATTR_LOGIN_TIMEOUT, and for FreeTDS a protocol version so that its own timeout holds)
 // and by a watchdog that breaks the attempt off when the driver overruns it; each batch is
 // bounded by QueryTimeout seconds (default 0: no limit but the user's patience) through
-// SQL_ATTR_QUERY_TIMEOUT and a watchdog that cancels the statement (SQLCancel). Both are keys
-// of the connection string that this class reads and the driver never sees. A timeout is a
-// DbError naming the server and what timed out.
+// SQL_ATTR_QUERY_TIMEOUT and by the waiting side, which cancels the statement (SQLCancel). Both
+// are keys of the connection string that this class reads and the driver never sees. A timeout
+// is a DbError naming the server and what timed out.
+//
+// A batch run under a BatchWatch (the window's 取消, the command line's progress) runs on a
+// thread of its own while the caller's thread asks the watch, every 50 ms, with the rows
+// fetched so far; when it says no, the statement is cancelled the same way and the batch fails
+// with the watch's message ("查询已取消"), the connection cleaned up and usable.
 class OdbcBackend : public DbBackend {
  public:
   // Connects by a full connection string ("DSN=..." or "DRIVER=..."); throws DbError with
@@ -61,7 +67,9 @@ class OdbcBackend : public DbBackend {
 
  private:
   RecordsetPtr runOne(const QString& sql, const QString& source);
-  RecordsetPtr fetchAll(void* statement, const QString& sql, const QString& source);
+  // Counts the rows it fetched in `rows` (read by the thread that waits for it).
+  RecordsetPtr fetchAll(void* statement, const QString& sql, const QString& source,
+                        std::atomic<qint64>& rows);
   void recoverAfterError(const QString& batch);
   [[noreturn]] void fail(short handleType, void* handle, const QString& what,
                          const QString& statement);
