@@ -28,8 +28,8 @@
 #include "browse/ToolShortcuts.h"
 #include "browse/TreeNodeActivation.h"
 #include "browse/TreeWidgetSink.h"
-#include "browse/frmStockCard.h"
 #include "browse/WindowPlacement.h"
+#include "browse/frmStockCard.h"
 #include "db/BatchWatch.h"
 #include "detail/BaseDetail.h"
 #include "entry/LoginContext.h"
@@ -92,8 +92,12 @@ void BrowseBase::BuildUi() {
   sink_ = std::make_unique<TreeWidgetSink>(*ui_.tree);
   lines_ = std::make_unique<ResultLines>(run_->Detail(), *ui_.grid);
   printSource_ = std::make_unique<LedgerGridPrintSource>(*ui_.grid);
+  // Sorts and filters in memory, prints, previews and PDF files run as the window's long work.
+  const LongWorkRunner longWork = [this](const LongWork& kind, const std::function<void()>& work) {
+    return BusyWork::Run(*this, *ui_.status, statusBar(), kind, work);
+  };
   print_ = std::make_unique<PrintCommands>(
-      *printSource_, this, [this](PrintSettings& settings) { SetPrintTexts(settings); });
+      *printSource_, this, [this](PrintSettings& settings) { SetPrintTexts(settings); }, longWork);
   activation_ =
       new TreeNodeActivation(*ui_.tree, [this](QTreeWidgetItem* node) { NodeClick(node); });
   connect(ui_.grid, &LedgerGrid::SelChanged, this, [this](int line) { ShowSelectionInfo(line); });
@@ -108,6 +112,7 @@ void BrowseBase::BuildUi() {
   hooks.querySort = [this] { return run_->SortText(); };
   hooks.rerun = [this](const QString& sortText) { return RerunWithSort(sortText); };
   hooks.rowsChanged = [this] { UpdateCurrentTitle(); };
+  hooks.longWork = longWork;
   search_ = std::make_unique<SearchCommands>(run_->Detail(), *ui_.grid, std::move(hooks));
   connect(ui_.grid, &LedgerGrid::HeaderDoubleClicked, this, [this](int col) {
     try {
@@ -361,7 +366,9 @@ void BrowseBase::ToggleReturnAbsolute() {
   SetToggle(QStringLiteral("mnuReturnQty"), absolute);
 }
 
-void BrowseBase::Export() { ExportFromGrid(*ui_.grid, QueryType(), ui_.status); }
+void BrowseBase::Export() {
+  ExportFromGrid(*ui_.grid, QueryType(), *this, *ui_.status, statusBar());
+}
 
 void BrowseBase::PrintPreview() { print_->Preview(firstPreviewPending_); }
 

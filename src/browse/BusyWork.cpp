@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QWindow>
 
 #include "base/Format.h"
 #include "entry/Texts.h"
@@ -13,9 +14,9 @@ namespace tsq {
 
 namespace {
 // How often the window is repainted and the user's 取消 looked at while the work runs.
-constexpr qint64 kTickMs = 100;
+qint64 tickMs = 100;
 // Work shorter than this shows no button: it would only flicker.
-constexpr qint64 kButtonAfterMs = 300;
+qint64 buttonAfterMs = 300;
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -37,14 +38,17 @@ bool IsUserInput(QEvent::Type type) {
 }
 }  // namespace
 
-BusyWork::BusyWork(QWidget& window, QLabel& status, QStatusBar* bar, const QString& what)
+BusyWork::BusyWork(QWidget& window, QLabel& status, QStatusBar* bar, const QString& what,
+                   const QString& count)
     : window_(window),
       status_(status),
       bar_(bar),
       what_(what),
+      count_(count.isNull() ? Txt(QStringLiteral("已取 %1 行")) : count),
       before_(status.text()),
       watch_([this](qint64 rows) { return Tick(rows); }) {
   clock_.start();
+  modalAtStart_ = QApplication::activeModalWidget();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   status_.setText(what_ + QStringLiteral("..."));
   // Shown at once, before the work keeps the window from painting.
@@ -58,38 +62,77 @@ BusyWork::~BusyWork() {
   QApplication::restoreOverrideCursor();
 }
 
+void BusyWork::SetPatience(qint64 tick, qint64 buttonAfter) {
+  tickMs = tick;
+  buttonAfterMs = buttonAfter;
+}
+
 QString BusyWork::Progress(const QString& what, qint64 rows, double seconds) {
+  return Progress(what, Txt(QStringLiteral("已取 %1 行")), rows, seconds);
+}
+
+QString BusyWork::Progress(const QString& what, const QString& count, qint64 done, double seconds) {
   QString text = what + QStringLiteral("... ");
-  if (rows > 0)
-    text += Txt(QStringLiteral("已取 %1 行，"))
-                .arg(Format(static_cast<double>(rows), QStringLiteral("#,##0")));
+  if (done > 0 && !count.isEmpty())
+    text += count.arg(Format(static_cast<double>(done), QStringLiteral("#,##0"))) +
+            QStringLiteral("，");
   return text + Txt(QStringLiteral("已用 %1 秒")).arg(Format(seconds, QStringLiteral("0.0")));
+}
+
+bool BusyWork::Run(QWidget& window, QLabel& status, QStatusBar* bar, const LongWork& kind,
+                   const std::function<void()>& work) {
+  const QString before = status.text();
+  bool stopped = false;
+  {
+    BusyWork busy(window, status, bar, kind.what, kind.count);
+    try {
+      work();
+    } catch (...) {
+      // A stop may end the work with an exception (WorkStopped, the batch's DbError) or
+      // quietly; either way the watch remembers that it said no.
+      if (!busy.watch_.Stopped()) {
+        status.setText(before);
+        throw;
+      }
+    }
+    stopped = busy.watch_.Stopped();
+  }
+  status.setText(stopped ? kind.stopped : Txt(QStringLiteral("就绪")));
+  return !stopped;
 }
 
 bool BusyWork::Tick(qint64 rows) {
   if (rows > 0) rows_ = rows;
   const qint64 now = clock_.elapsed();
   if (cancelled_) return false;
-  if (now - lastTick_ < kTickMs) return true;
+  if (now - lastTick_ < tickMs) return true;
   lastTick_ = now;
-  if (!cancel_ && bar_ && now >= kButtonAfterMs) {
+  if (!cancel_ && bar_ && now >= buttonAfterMs) {
     cancel_ = new QPushButton(Txt(QStringLiteral("取消")), bar_);
     cancel_->setObjectName(QStringLiteral("cmdCancelWork"));
-    cancel_->setToolTip(Txt(QStringLiteral("停止正在进行的查询 (Esc)")));
+    cancel_->setToolTip(Txt(QStringLiteral("停止正在进行的工作 (Esc)")));
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
     bar_->addPermanentWidget(cancel_);
     cancel_->show();
     // The button answers the pointer even while the rest of the window waits.
     cancel_->setCursor(Qt::ArrowCursor);
   }
-  status_.setText(Progress(what_, rows_, now / 1000.0));
+  status_.setText(Progress(what_, count_, rows_, now / 1000.0));
   QApplication::processEvents(QEventLoop::AllEvents, 50);
   return !cancelled_;
 }
 
+bool BusyWork::OpenedByTheWork(QObject* watched) const {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == modalAtStart_.data()) return false;
+  if (!watched->isWidgetType()) return watched == static_cast<QObject*>(modal->windowHandle());
+  auto* widget = static_cast<QWidget*>(watched);
+  return widget == modal || modal->isAncestorOf(widget);
+}
+
 bool BusyWork::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (!IsUserInput(type)) return QObject::eventFilter(watched, event);
+  if (!IsUserInput(type) || OpenedByTheWork(watched)) return QObject::eventFilter(watched, event);
   // A key is first offered as a shortcut: Esc would close the window (退出), so it is taken
   // here, where it stops the work, before any command sees it.
   const bool key = type == QEvent::KeyPress || type == QEvent::ShortcutOverride;

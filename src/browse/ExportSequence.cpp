@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <memory>
 
+#include "base/Format.h"
+#include "browse/BusyWork.h"
 #include "browse/LedgerGrid.h"
 #include "browse/LedgerModel.h"
 #include "detail/BaseDetail.h"
@@ -95,20 +98,34 @@ void ExportSequence::Export_LoadData(int row, ExportRow& rowData) {
   if (grid_.LineBold(line)) rowData.SetTotalsLabel(BaseDetail::TotalsLabel());
 }
 
-bool ExportFromGrid(const LedgerGrid& grid, int queryType, QLabel* status) {
+bool ExportFromGrid(const LedgerGrid& grid, int queryType, QWidget& window, QLabel& status,
+                    QStatusBar* bar) {
   LedgerExportView view(grid);
   ExportSequence sequence(view, queryType);
   ExportOptions options;
-  const QString busy = Txt(QStringLiteral("正在引出数据,请稍候..."));
-  options.progress = [status, busy](qint64 done, qint64 total) {
-    if (!status) return;
-    status->setText(busy + QStringLiteral(" %1/%2").arg(done).arg(total));
-    // Repaints only: the window takes no input while it exports.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The long work begins when the component starts writing (the file dialog is behind it)
+  // and ends with the last row (the closing message is still to come).
+  std::unique_ptr<BusyWork> work;
+  bool started = false;
+  bool stopped = false;
+  options.progress = [&](qint64 done, qint64 total) {
+    if (!started) {
+      started = true;
+      work = std::make_unique<BusyWork>(
+          window, status, bar,
+          Txt(QStringLiteral("正在引出 %1 行数据"))
+              .arg(Format(static_cast<double>(total), QStringLiteral("#,##0"))),
+          Txt(QStringLiteral("已写 %1 行")));
+    } else if (work && done >= total) {
+      work.reset();
+    }
   };
-  const bool written = sequence.Run(options);
-  if (status) status->setText(Txt(QStringLiteral("就绪")));
-  return written;
+  const auto end = qScopeGuard([&] {
+    if (work) stopped = work->Watch().Stopped();
+    work.reset();
+    status.setText(stopped ? Txt(QStringLiteral("引出已取消")) : Txt(QStringLiteral("就绪")));
+  });
+  return sequence.Run(options);
 }
 
 }  // namespace tsq

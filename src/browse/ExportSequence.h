@@ -10,6 +10,8 @@
 #include "suite/export/ExportComponent.h"
 
 class QLabel;
+class QStatusBar;
+class QWidget;
 
 namespace tsq {
 
@@ -94,8 +96,11 @@ class ExportSequence : public ExportRowSource {
   QString lastError_;
 };
 
-// The window's export command: runs the sequence on the grid and shows its progress in the
-// status panel.
-bool ExportFromGrid(const LedgerGrid& grid, int queryType, QLabel* status);
+// The window's export command: runs the sequence on the grid. While the rows are written
+// (after the file was chosen, before the closing message) it is the window's long work: the
+// busy pointer, the rows so far and the time on the status line, 取消 and Esc, which stop it
+// and leave no file. The status line then says "就绪", or "引出已取消".
+bool ExportFromGrid(const LedgerGrid& grid, int queryType, QWidget& window, QLabel& status,
+                    QStatusBar* bar);
 
 }  // namespace tsq

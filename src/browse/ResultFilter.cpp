@@ -4,11 +4,15 @@
 #include <QStringList>
 
 #include "base/Variant.h"
+#include "db/BatchWatch.h"
 #include "detail/BaseDetail.h"
 
 namespace tsq {
 
 namespace {
+
+// The thread's watch is asked once in this many rows, less one (a mask), and before the first.
+constexpr int kRowsPerAsk = 1023;
 
 // The quantity columns that a subtotal row sums over its material's rows.
 const QStringList kSummedFields{"FBUQty",     "FCUUQty",     "FBUStockQty", "FBUCGZDQty",
@@ -36,6 +40,8 @@ FilteredResult FilterResult(const Recordset& source, const RowConditions& condit
   std::vector<char> subtotal(static_cast<size_t>(rows), 0);
   QHash<QString, std::vector<double>> sums;
   for (int row = 0; row < rows; ++row) {
+    // The conditions are the costly part: the watch hears how many rows were looked at.
+    if ((row & kRowsPerAsk) == 0) BatchWatch::GoOnOrStop(row);
     if (numberField >= 0 && BaseDetail::IsSubtotalNumber(source.ValueAt(row, numberField))) {
       subtotal[static_cast<size_t>(row)] = 1;
       continue;

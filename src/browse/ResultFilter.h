@@ -15,7 +15,8 @@ struct FilteredResult {
 // Keeps the detail rows of `source` (in its current order) that meet the conditions. A
 // material's subtotal row ("...小计") stays when at least one of its rows stays and then
 // carries the sums of the rows that stayed, so subtotals, the totals line and the rows shown
-// always agree. The source is left as it was.
+// always agree. The source is left as it was. Asks the thread's BatchWatch with the rows
+// looked at so far and throws WorkStopped when it says no.
 FilteredResult FilterResult(const Recordset& source, const RowConditions& conditions);
 
 }  // namespace tsq

@@ -1,5 +1,6 @@
 #include "browse/SearchCommands.h"
 
+#include "base/Format.h"
 #include "browse/HeadingHeader.h"
 #include "browse/LedgerGrid.h"
 #include "browse/ResultFilter.h"
@@ -120,9 +121,12 @@ void SearchCommands::SortNow(const QString& sortText) {
   RecordsetPtr rs = detail_.Result();
   if (!rs) return;
   try {
-    rs->SetSort(sortText);
+    LongWork kind{Txt(QStringLiteral("正在排序 %1 行"))
+                      .arg(Format(static_cast<double>(rs->RecordCount()), QStringLiteral("#,##0"))),
+                  QString(), Txt(QStringLiteral("排序已取消"))};
+    // The record set keeps its previous order when it refuses a sort or is stopped.
+    if (!RunLongWork(hooks_.longWork, kind, [&rs, &sortText] { rs->SetSort(sortText); })) return;
   } catch (const std::exception& e) {
-    // The record set keeps its previous order when it refuses a sort.
     Tell(Txt(QStringLiteral("不能按所选的列排序。原因:")) + QString::fromUtf8(e.what()),
          Txt(QString::fromUtf8(kTitleColon)));
     return;
@@ -151,12 +155,6 @@ QString SearchCommands::FilterNow(int caseSensitive) {
   // Conditions always apply to every row the query returned, not to what an earlier filter
   // left; the order the user gave the rows since then is kept.
   RecordsetPtr all = unfiltered_ ? unfiltered_ : shown;
-  if (unfiltered_ && shown && all->Sort() != shown->Sort()) {
-    try {
-      all->SetSort(shown->Sort());
-    } catch (const std::exception&) {
-    }
-  }
   RowConditions conditions;
   try {
     conditions = RowConditions::ForFilter(table_, *all, caseSensitive == 1);
@@ -164,6 +162,20 @@ QString SearchCommands::FilterNow(int caseSensitive) {
     Tell(e.message(), Txt(QString::fromUtf8(kTitleColon)));
     return e.message();
   }
+  FilteredResult kept;
+  const LongWork kind{Txt(QStringLiteral("正在过滤")), Txt(QStringLiteral("已查 %1 行")),
+                      Txt(QStringLiteral("过滤已取消"))};
+  const bool done = RunLongWork(hooks_.longWork, kind, [&] {
+    if (unfiltered_ && shown && all->Sort() != shown->Sort()) {
+      try {
+        all->SetSort(shown->Sort());
+      } catch (const DbError&) {
+      }
+    }
+    if (!conditions.Empty()) kept = FilterResult(*all, conditions);
+  });
+  // Stopped: the rows shown, the filter in force and the find counter stay.
+  if (!done) return kind.stopped;
   filterCase_ = caseSensitive;
   cursor_.Reset();
   if (conditions.Empty()) {
@@ -179,7 +191,6 @@ QString SearchCommands::FilterNow(int caseSensitive) {
       if (f < 0 || !BaseDetail::IsSubtotalNumber(all->ValueAt(row, f))) ++details;
     return Txt(QStringLiteral("没有过滤条件，显示全部 %1 条记录。")).arg(details);
   }
-  FilteredResult kept = FilterResult(*all, conditions);
   unfiltered_ = all;
   detail_.TakeJournalData(QString(), kept.rows);
   ShowRows();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+#include "base/LongWork.h"
 #include "browse/FindCursor.h"
 #include "db/Recordset.h"
 #include "tools/SearchFieldTable.h"
@@ -27,6 +28,8 @@ class SearchCommands {
     std::function<bool(const QString& sortText)> rerun;
     // The rows shown changed in number: titles and counts follow.
     std::function<void()> rowsChanged;
+    // Runs the sort and the filter of the rows in memory as the window's long work.
+    LongWorkRunner longWork;
   };
 
   SearchCommands(BaseDetail& detail, LedgerGrid& grid, Hooks hooks);
@@ -47,7 +50,8 @@ class SearchCommands {
   void SortNow(const QString& sortText);
   void HeaderSort(int col);
   // Filter: keeps the rows that meet the table's conditions (none: every row again) and
-  // answers the text that tells the user what came of it.
+  // answers the text that tells the user what came of it. A sort or filter the user stopped
+  // leaves the rows as they were (the filter answers the stop's text).
   QString FilterNow(int caseSensitive);
 
   // A new query replaced the rows: the filter and the find counter start over.

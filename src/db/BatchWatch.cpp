@@ -32,6 +32,10 @@ bool BatchWatch::KeepGoing(qint64 rowsSoFar) {
   return go;
 }
 
+void BatchWatch::GoOnOrStop(qint64 doneSoFar) {
+  if (!KeepGoing(doneSoFar)) throw WorkStopped();
+}
+
 QString BatchWatch::StoppedMessage() { return QStringLiteral("查询已取消"); }
 
 }  // namespace tsq

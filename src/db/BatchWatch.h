@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <stdexcept>
 
 namespace tsq {
 
@@ -31,11 +32,19 @@ class BatchWatch {
   static bool StoppedHere();
   // The message of a stopped batch.
   static QString StoppedMessage();
+  // For other long work: asks the watch and throws WorkStopped when it says no.
+  static void GoOnOrStop(qint64 doneSoFar);
 
  private:
   Callback callback_;
   BatchWatch* outer_ = nullptr;
   bool stopped_ = false;
+};
+
+// Long work (not a batch) that its watch stopped.
+class WorkStopped : public std::runtime_error {
+ public:
+  WorkStopped() : std::runtime_error("the work was stopped") {}
 };
 
 }  // namespace tsq

@@ -219,9 +219,13 @@ void Recordset::SetFilter(const QString& filter) {
         filter, [this](const QString& name) { return FieldIndex(name); },
         [this](int index) { return data_->fields[index].type == FieldType::Date; });
   }
-  view_->filter = std::move(parsed);
-  view_->filterText = view_->filter ? filter : QString();
-  Refresh(*data_, *view_);
+  View next;
+  next.filter = std::move(parsed);
+  next.filterText = next.filter ? filter : QString();
+  next.sortKeys = view_->sortKeys;
+  next.sortText = view_->sortText;
+  Refresh(*data_, next);
+  *view_ = std::move(next);
 }
 
 QString Recordset::Filter() const { return view_->filterText; }
@@ -229,9 +233,15 @@ QString Recordset::Filter() const { return view_->filterText; }
 void Recordset::SetSort(const QString& sort) {
   std::vector<recordset::SortKey> keys =
       recordset::ParseSort(sort, [this](const QString& name) { return FieldIndex(name); });
-  view_->sortKeys = std::move(keys);
-  view_->sortText = view_->sortKeys.empty() ? QString() : sort;
-  Refresh(*data_, *view_);
+  // Sorted into a view of its own and taken only when complete: a sort that its watch stops
+  // (WorkStopped) leaves the rows, their order and the current row as they were.
+  View next;
+  next.filterText = view_->filterText;
+  next.filter = view_->filter;
+  next.sortKeys = std::move(keys);
+  next.sortText = next.sortKeys.empty() ? QString() : sort;
+  Refresh(*data_, next);
+  *view_ = std::move(next);
 }
 
 QString Recordset::Sort() const { return view_->sortText; }

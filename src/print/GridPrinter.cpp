@@ -1,20 +1,22 @@
 #include "print/GridPrinter.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "base/FileTarget.h"
 #include "base/GridLine.h"
+#include "db/BatchWatch.h"
 #include "print/GridPrintLayout.h"
 #include "print/GridPrintSource.h"
 #include "print/HeadingBreak.h"
@@ -113,7 +115,7 @@ void GridPrinter::TakePageLayout(const QPageLayout& layout, PrintSettings& setti
   settings.PageBottomMargin = static_cast<int>(std::lround(m.bottom() * kTwipsPerPoint));
 }
 
-int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage) const {
+int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage, bool printJob) const {
   QPainter painter;
   if (!painter.begin(&device))
     throw std::runtime_error("the printer or file could not be opened for printing");
@@ -172,6 +174,16 @@ int GridPrinter::Print(QPagedPaintDevice& device, int fromPage, int toPage) cons
   QStringList cells;
   QColor background;
   for (int index = first; index <= last; ++index) {
+    // The thread's watch hears the pages done so far; a stop ends the pages here. A printer's
+    // job is aborted first, so that nothing of it comes out; a preview or a file keeps what
+    // was painted for its caller to throw away.
+    if (!BatchWatch::KeepGoing(index - first)) {
+      auto* printer = dynamic_cast<QPrinter*>(&device);
+      if (printJob && printer && printer->outputFormat() == QPrinter::NativeFormat)
+        printer->abort();
+      painter.end();
+      throw WorkStopped();
+    }
     if (index > first && !device.newPage())
       throw std::runtime_error("the printer did not take another page");
     const GridPrintLayout::Page p = layout.PageAt(index);
@@ -329,6 +341,9 @@ int WriteGridPdf(const GridPrintSource& source, const PrintSettings& settings,
     try {
       pages = GridPrinter(source, settings).Print(writer);
     } catch (const ExportFailure&) {
+      throw;
+    } catch (const WorkStopped&) {
+      // Nothing was written: the temporary file goes with `target`.
       throw;
     } catch (const std::exception& e) {
       throw ExportFailure(

@@ -27,8 +27,11 @@ class GridPrinter {
 
   // Lays the pages out for the device's page and paints pages `fromPage` to `toPage` (from 1;
   // 0 for all). Answers the number of pages of the layout. Throws std::runtime_error when the
-  // device cannot be painted on.
-  int Print(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0) const;
+  // device cannot be painted on. Asks the thread's BatchWatch before each page (and while it
+  // measures the columns) and throws WorkStopped when it says no; a `printJob` on a printer
+  // is then aborted (a preview's or a file's pages are left to the caller).
+  int Print(QPagedPaintDevice& device, int fromPage = 0, int toPage = 0,
+            bool printJob = false) const;
 
  private:
   const GridPrintSource& source_;
@@ -37,7 +40,8 @@ class GridPrinter {
 
 // Writes the pages as a PDF file under a temporary name beside `fileName`, renamed when the
 // file is complete; a failure leaves no file and any old one as it was. Answers the number of
-// pages; throws std::runtime_error naming the file on failure.
+// pages; throws std::runtime_error naming the file on failure, WorkStopped (no file written)
+// when the thread's BatchWatch stopped the pages.
 int WriteGridPdf(const GridPrintSource& source, const PrintSettings& settings,
                  const QPageLayout& layout, const QString& fileName);
 

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <algorithm>
 
+#include "db/BatchWatch.h"
 #include "print/GridPrintSource.h"
 #include "print/HeadingBreak.h"
 
@@ -29,6 +30,8 @@ std::vector<double> PrintColumnWidths(const GridPrintSource& source,
   QColor background;
   const int lines = source.Lines();
   for (int line = 2; line <= lines; ++line) {
+    // Every line is read: the thread's watch may stop a long print here already.
+    if ((line & 1023) == 0) BatchWatch::GoOnOrStop(0);
     source.Line(line, cells, background);
     const QFontMetricsF& metrics = source.IsTotalLine(line) ? strong : regular;
     for (size_t i = 0; i < columns.size(); ++i) {

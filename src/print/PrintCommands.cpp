@@ -21,8 +21,12 @@ namespace {
 const QString kName = QString::fromLatin1(PrintCommands::kFileName);
 }
 
-PrintCommands::PrintCommands(const GridPrintSource& source, QWidget* parent, TextSetter setTexts)
-    : source_(source), parent_(parent), setTexts_(std::move(setTexts)) {}
+PrintCommands::PrintCommands(const GridPrintSource& source, QWidget* parent, TextSetter setTexts,
+                             LongWorkRunner longWork)
+    : source_(source),
+      parent_(parent),
+      setTexts_(std::move(setTexts)),
+      longWork_(std::move(longWork)) {}
 
 PrintCommands::~PrintCommands() = default;
 
@@ -76,15 +80,21 @@ bool PrintCommands::Print() {
   dialog.setObjectName(QStringLiteral("PrintDialog"));
   dialog.setWindowTitle(Txt(QStringLiteral("打印")));
   if (Windows().RunModal(dialog) != QDialog::Accepted) return false;
+  const QString stopped = Txt(QStringLiteral("打印已取消"));
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
     // A file the user named is written whole or not at all.
-    WriteGridPdf(source_, settings, printer.pageLayout(), printer.outputFileName());
-    return true;
+    const LongWork kind{Txt(QStringLiteral("正在写 PDF 文件")), Txt(QStringLiteral("已排 %1 页")),
+                        stopped};
+    return RunLongWork(longWork_, kind, [&] {
+      WriteGridPdf(source_, settings, printer.pageLayout(), printer.outputFileName());
+    });
   }
   const bool range = printer.printRange() == QPrinter::PageRange;
-  GridPrinter(source_, settings)
-      .Print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
-  return true;
+  const LongWork kind{Txt(QStringLiteral("正在打印")), Txt(QStringLiteral("已印 %1 页")), stopped};
+  return RunLongWork(longWork_, kind, [&] {
+    GridPrinter(source_, settings)
+        .Print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, true);
+  });
 }
 
 bool PrintCommands::Preview(bool& firstPreviewPending) {
@@ -103,16 +113,22 @@ bool PrintCommands::Preview(bool& firstPreviewPending) {
   QPrintPreviewDialog dialog(&printer, parent_);
   dialog.setObjectName(QStringLiteral("PrintPreview"));
   dialog.setWindowTitle(Txt(QStringLiteral("打印预览")) + QStringLiteral(" - ") + settings.Title);
-  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                   [this, &settings](QPrinter* target) {
-                     // Called from the preview's event handling: nothing may escape.
-                     try {
-                       GridPrinter(source_, settings).Print(*target);
-                     } catch (const std::exception& e) {
-                       ShowPrompt(QString::fromUtf8(e.what()), Txt(QStringLiteral("Halden提示")),
-                                  kOkOnly, PromptIcon::Warning);
-                     }
-                   });
+  const LongWork kind{Txt(QStringLiteral("正在生成打印预览")), Txt(QStringLiteral("已排 %1 页")),
+                      Txt(QStringLiteral("打印预览已取消"))};
+  QObject::connect(
+      &dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+      [this, &settings, &kind, &dialog](QPrinter* target) {
+        // Called from the preview's event handling: nothing may escape.
+        try {
+          // A preview the user stopped closes: a part of the pages would pass
+          // for the whole.
+          if (!RunLongWork(longWork_, kind, [&] { GridPrinter(source_, settings).Print(*target); }))
+            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+        } catch (const std::exception& e) {
+          ShowPrompt(QString::fromUtf8(e.what()), Txt(QStringLiteral("Halden提示")), kOkOnly,
+                     PromptIcon::Warning);
+        }
+      });
   // The preview's print and page setup buttons would open Qt's own dialogs (and, for a PDF,
   // a file dialog) past the window runner and the prompt service: they run ours instead.
   bool printAfter = false;

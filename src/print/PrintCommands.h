@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/LongWork.h"
 #include "print/PrintSettings.h"
 
 class QPrinter;
@@ -24,7 +25,11 @@ class PrintCommands {
   // Sets the print texts (title, header, footer) for the print about to run.
   using TextSetter = std::function<void(PrintSettings&)>;
 
-  PrintCommands(const GridPrintSource& source, QWidget* parent, TextSetter setTexts);
+  // `longWork` runs the painting of a print, a preview or a PDF as the window's long work
+  // (busy pointer, pages so far, 取消); a stopped print job is aborted, a stopped preview
+  // closes, a stopped PDF leaves no file.
+  PrintCommands(const GridPrintSource& source, QWidget* parent, TextSetter setTexts,
+                LongWorkRunner longWork = {});
   ~PrintCommands();
 
   PrintSettings& Settings();
@@ -45,6 +50,7 @@ class PrintCommands {
   const GridPrintSource& source_;
   QWidget* parent_;
   TextSetter setTexts_;
+  LongWorkRunner longWork_;
   std::unique_ptr<PrintSettings> settings_;
   std::unique_ptr<QPrinter> printer_;
 };

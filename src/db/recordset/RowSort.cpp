@@ -4,10 +4,16 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "db/BatchWatch.h"
 #include "db/DbError.h"
 #include "db/recordset/CellCompare.h"
 
 namespace tsq::recordset {
+
+namespace {
+// The watch is asked once in this many comparisons, less one (a mask).
+constexpr qint64 kComparisonsPerAsk = (1 << 14) - 1;
+}  // namespace
 
 std::vector<SortKey> ParseSort(const QString& text,
                                const std::function<int(const QString&)>& fieldIndex) {
@@ -51,7 +57,13 @@ void SortRows(const std::vector<Column>& columns, const std::vector<SortKey>& ke
               std::vector<int>& rows) {
   const std::shared_ptr<const QCollator> collation = TextCollation();
   const QCollator* order = collation.get();
+  // The watch is asked before the sort and every so many comparisons (a text comparison in
+  // the login's collation is the costly part); a stop throws out of the sort, which leaves
+  // `rows` a permutation of what it was.
+  BatchWatch::GoOnOrStop(0);
+  qint64 comparisons = 0;
   std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+    if ((++comparisons & kComparisonsPerAsk) == 0) BatchWatch::GoOnOrStop(0);
     for (const SortKey& key : keys) {
       const int c = CompareCells(columns[key.column], a, b, order);
       if (c != 0) return key.descending ? c > 0 : c < 0;

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <vector>
 
+#include "db/BatchWatch.h"
 #include "suite/export/ExportWriter.h"
 #include "suite/export/FileBeside.h"
 #include "suite/prompt/PromptService.h"
@@ -18,6 +19,8 @@ namespace {
 const QString kTitle = QStringLiteral("Halden提示");
 // The caller hears of progress this often.
 constexpr qint64 kProgressRows = 4096;
+// The thread's watch is asked once in this many rows, less one (a mask).
+constexpr qint64 kRowsPerAsk = 255;
 
 class TableExport : public ExportComponent {
  public:
@@ -60,6 +63,9 @@ class TableExport : public ExportComponent {
                                 .arg(QDir::toNativeSeparators(path)));
       if (!source_ && rows_ > 0) throw ExportFailure(QStringLiteral("引出没有数据来源"));
       Write(*writer, title);
+    } catch (const WorkStopped&) {
+      // The user stopped it: the temporary file is gone with the writer, nothing to say.
+      return false;
     } catch (const ExportFailure& e) {
       return Failed(e.message());
     } catch (const std::exception& e) {
@@ -103,8 +109,11 @@ class TableExport : public ExportComponent {
     table.columns = columns_;
     table.rows = rows_;
     writer.Begin(table);
+    if (progress_) progress_(0, rows_);
     ExportRow row;
     for (int r = 1; r <= rows_; ++r) {
+      // The thread's watch (the window's 取消) hears the rows written so far.
+      if (((r - 1) & kRowsPerAsk) == 0) BatchWatch::GoOnOrStop(r - 1);
       row.Clear();
       source_->Export_LoadData(r, row);
       writer.WriteRow(row);

@@ -78,10 +78,13 @@ class ExportComponent : public Component {
   virtual void SetRowSource(ExportRowSource* source) = 0;
   // A file to write without asking; its extension chooses the format.
   virtual void SetFileName(const QString& path) = 0;
-  // Told of the rows written so far, every few thousand rows and at the end.
+  // Told of the rows written so far: 0 once the file is chosen and the writing starts, then
+  // every few thousand rows and at the end.
   virtual void SetProgress(std::function<void(qint64 done, qint64 total)> progress) = 0;
-  // Runs the export and returns when it is finished: true when the file was written. A
-  // cancelled dialog answers false with no message; a failure tells the user the reason,
+  // Runs the export and returns when it is finished: true when the file was written. While it
+  // writes it asks the thread's BatchWatch (db/BatchWatch.h) with the rows written so far; a
+  // watch that says no, like a cancelled dialog, makes it answer false with no message and
+  // no file (an older file of the name stays as it was); a failure tells the user the reason,
   // leaves no file under the chosen name (an older file there stays as it was) and answers
   // false.
   virtual bool ExportData(const QString& title) = 0;
