@@ -46,6 +46,55 @@ shot() { sleep "${3:-0.8}"; import -window "$1" "$out/$2"; echo "desktop-trial: 
 # to a window that does not have the focus).
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true; xdotool key --delay 80 "${@:2}"; }
 
+# The host as a user starts it: logged in on the demo database, both reports through their
+# filter dialogs (Tab walks the host's fields in their order: database, password, two
+# buttons, user, two switches, then 库存查询 and 可用库存查询).
+"$prog" host --db demo.db --user 1 & pids+=($!)
+hw=$(window "库存管理")
+shot "$hw" host-login.png 1.5
+keys "$hw" Tab Tab Tab Tab Tab Tab Tab space
+f=$(window 过滤)
+shot "$f" filter-stock.png
+keys "$f" alt+o
+w=$(window 即时库存查询)
+shot "$w" host-stock.png 1.5
+keys "$w" Escape
+gone 即时库存查询
+keys "$hw" Tab space
+f=$(window 过滤)
+keys "$f" alt+o
+w=$(window 可用库存查询)
+shot "$w" host-avail.png 1.5
+keys "$w" Escape
+gone 可用库存查询
+# The picking window of the first material (display mode 2), from the host's picking part:
+# its button is the twelfth Tab after 可用库存查询.
+keys "$hw" Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab space
+pw=$(window 库存查询)
+shot "$pw" picking-window.png 1.5
+keys "$pw" Escape
+gone 库存查询
+# The host's own close box ends it; a host that is still there after a few seconds is ended.
+wmctrl -ic "$hw" 2>/dev/null || true
+for _ in $(seq 1 50); do kill -0 "${pids[-1]}" 2>/dev/null || break; sleep 0.1; done
+kill "${pids[-1]}" 2>/dev/null || true
+wait "${pids[-1]}" || true
+
+# Long work and its 取消 on a larger account set: the preview of many pages runs, shows its
+# pages so far and the time, and Esc stops it; the window stays as it was.
+"$prog" demo-db --out big.db --materials 20000 --bill-entries 200000 >/dev/null
+"$prog" browse --db big.db --query stock --set ExpandByBatchNo=1 & pids+=($!)
+w=$(window 即时库存查询)
+sleep 2
+keys "$w" ctrl+shift+p
+sleep 2.5
+import -window "$w" "$out/long-work-progress.png"; echo "desktop-trial: long-work-progress.png"
+keys "$w" Escape
+shot "$w" long-work-cancelled.png 1
+keys "$w" Escape
+gone 即时库存查询
+wait "${pids[-1]}" || true
+
 # The stock query by stock with batches: the window, its sort dialog and its print preview.
 "$prog" browse --db demo.db --query stock --set ExpandByBatchNo=1 & pids+=($!)
 w=$(window 即时库存查询)
