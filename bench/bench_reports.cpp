@@ -26,6 +26,7 @@
 //                 [--only dated,instant,avail,fixed,select] [--statements]
 //     FOLDER        databases are made there (default /tmp) and kept for reuse
 //     --statements  also times each statement of the batches on their own
+//     --translation prints the SQLite statements each batch is translated to
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -225,6 +226,16 @@ void ProfileStatements(const QString& path, const QString& batch) {
       sqlite3_finalize(s);
       return;
     }
+}
+
+// The SQLite statements the dialect layer makes of a batch, one step after another.
+void PrintTranslation(const QString& path, const Report& r) {
+  auto connection = AppConnection::OpenSqlite(path);
+  auto& backend = dynamic_cast<SqliteBackend&>(connection->backend());
+  std::printf("  %s, translated:\n", r.title);
+  for (const auto& step : backend.Translate(r.batch))
+    for (const QString& sql : step.sql) std::printf("%s;\n", sql.toUtf8().constData());
+  std::fflush(stdout);
 }
 
 int gRuns = 3;
@@ -584,10 +595,12 @@ int main(int argc, char** argv) {
       QCoreApplication::applicationDirPath() + QStringLiteral("/../src/stockquery");
   std::vector<int> sizes = {100000, 1000000};
   QStringList only = {"dated", "instant", "avail", "fixed", "select"};
-  bool profile = false;
+  bool profile = false, translation = false;
   for (int i = 1; i < argc; ++i) {
     if (qstrcmp(argv[i], "--statements") == 0) {
       profile = true;
+    } else if (qstrcmp(argv[i], "--translation") == 0) {
+      translation = true;
     } else if (qstrcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       gRuns = std::max(1, std::atoi(argv[++i]));
     } else if (qstrcmp(argv[i], "--stockquery") == 0 && i + 1 < argc) {
@@ -623,6 +636,10 @@ int main(int argc, char** argv) {
     const std::vector<Report> reports = Reports(dates);
     for (const Report& r : reports) {
       if (!only.contains(QLatin1String(r.kind))) continue;
+      if (translation) {
+        PrintTranslation(path, r);
+        continue;
+      }
       allSame = InProcess(path, r) && allSame;
       WholeProcess(path, r, stockquery, folder);
       if (profile) ProfileStatements(path, r.batch);

@@ -24,7 +24,8 @@ void RegisterSongSubstitutes() {
 
 }  // namespace
 
-HeadlessResult::HeadlessResult(int queryType, const Dictionary& conditions, RecordsetPtr result)
+HeadlessResult::HeadlessResult(int queryType, const Dictionary& conditions, RecordsetPtr result,
+                               Widths widths)
     : run_(std::make_unique<ReportRun>(queryType)),
       grid_(std::make_unique<ReportGrid>(run_->Detail())) {
   if (!result) throw std::runtime_error("the report returned no result set");
@@ -33,16 +34,21 @@ HeadlessResult::HeadlessResult(int queryType, const Dictionary& conditions, Reco
   run_->PrepareColumns();
   if (!run_->TakeResult(std::move(result)))
     throw std::runtime_error("the report's result could not be read");
-  RegisterSongSubstitutes();
-  font_ = run_->View().Font();
+  const bool fit = widths == Widths::Fitted;
+  if (fit) {
+    RegisterSongSubstitutes();
+    font_ = run_->View().Font();
+  }
 
   // The heading line also applies the user's hidden columns to the grid.
   grid_->Redraw();
-  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QScreen* screen = fit ? QGuiApplication::primaryScreen() : nullptr;
   const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
   for (int col = 1; col <= grid_->Cols(); ++col) {
     const std::optional<int> stored = ViewSettings::StoredColumnTwips(conditions, col);
-    const int twips = stored ? *stored : FittingColumnTwips(*grid_, col, font_, dpi);
+    const int twips = stored ? *stored
+                      : fit  ? FittingColumnTwips(*grid_, col, font_, dpi)
+                             : ViewSettings::kDefaultColTwips;
     grid_->SetColTwips(col, twips > 0 && twips < 100000 ? twips : ViewSettings::kDefaultColTwips);
   }
 }

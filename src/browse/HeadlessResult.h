@@ -18,8 +18,14 @@ class ReportRun;
 // export and PDF read the same lines the window would show, so both give the file the window gives.
 class HeadlessResult {
  public:
+  // What the columns' widths are for: a file that keeps them (a workbook, a PDF) fits each
+  // column never sized to its texts in the grid font; a file without widths (CSV) leaves the
+  // fonts alone, so that it needs no font database and no QGuiApplication.
+  enum class Widths { Fitted, Unused };
+
   // Throws std::runtime_error when the result cannot be taken.
-  HeadlessResult(int queryType, const Dictionary& conditions, RecordsetPtr result);
+  HeadlessResult(int queryType, const Dictionary& conditions, RecordsetPtr result,
+                 Widths widths = Widths::Fitted);
   ~HeadlessResult();
   HeadlessResult(const HeadlessResult&) = delete;
   HeadlessResult& operator=(const HeadlessResult&) = delete;

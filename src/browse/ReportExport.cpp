@@ -14,8 +14,12 @@ bool ExportReportResult(int queryType, const Dictionary& conditions, RecordsetPt
                         QString* error) {
   std::unique_ptr<HeadlessResult> lines;
   try {
-    lines = std::make_unique<HeadlessResult>(queryType, conditions,
-                                             result ? result : std::make_shared<Recordset>());
+    // A CSV file keeps no column widths: its lines need no fonts to be measured in.
+    const HeadlessResult::Widths widths = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+                                              ? HeadlessResult::Widths::Unused
+                                              : HeadlessResult::Widths::Fitted;
+    lines = std::make_unique<HeadlessResult>(
+        queryType, conditions, result ? result : std::make_shared<Recordset>(), widths);
   } catch (const std::exception&) {
     if (error) *error = QStringLiteral("the report's result could not be read");
     return false;

@@ -107,8 +107,9 @@ int runReport(const QStringList& args) {
   });
 }
 
-// Raw rows (csv to standard output, json, table, summary) need Qt's core alone; a file laid
-// out as the window lays it out measures text in the grid's font, and a PDF paints pages.
+// Raw rows (csv to standard output, json, table, summary) and the window's lines as a CSV
+// file (which keeps no column widths) need Qt's core alone; a workbook measures text in the
+// grid's font for its widths, and a PDF paints pages.
 tsq::host::AppKind reportNeeds(const QStringList& args) {
   tsq::host::ArgParser parser(tsq::host::ReportOptionNames({"format", "out"}),
                               tsq::host::ReportFlagNames());
@@ -119,7 +120,7 @@ tsq::host::AppKind reportNeeds(const QStringList& args) {
   }
   const QString format = parser.value("format", "table");
   if (format == "pdf") return tsq::host::AppKind::Widgets;
-  if (tsq::host::IsExportFormat(format, parser)) return tsq::host::AppKind::Gui;
+  if (format == "xlsx") return tsq::host::AppKind::Gui;
   return tsq::host::AppKind::Core;
 }
 

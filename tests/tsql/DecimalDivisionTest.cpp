@@ -3,12 +3,17 @@
 // and float division keep their own rules.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "TsqlFixture.h"
 #include "base/Format.h"
 #include "base/Variant.h"
 #include "db/DbError.h"
+#include "db/sqlite/DecimalDivision.h"
 #include "db/tsql/DecimalType.h"
 
 namespace tsq::test {
@@ -155,6 +160,76 @@ TEST_F(DecimalDivisionTest, ZeroDivisorsAndOverflowsRaiseSqlServersErrors) {
           << e.message().toStdString();
     }
     EXPECT_EQ(Rows(fixture.connection().Execute("Select 1 as one")), QStringList{"1"});
+  }
+}
+
+// The quotient as a double is made without its text where the digits allow; it must be the
+// very double the text reads as, and a stored value must stand for the decimal of its
+// shortest text, on every path: few decimals, endless ones, beyond 2^53, zeros and signs.
+TEST(ExactDivisionTest, TheQuotientsDoubleIsTheOneItsTextReadsAs) {
+  // The decimal of a double's shortest text, worked out from that text.
+  auto shortest = [](double v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::stod(std::string(buf, res.ptr));
+  };
+  auto valueOf = [](const exact::Decimal& d) {
+    std::string text = d.negative ? "-" : "";
+    unsigned __int128 u = d.digits;
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+      u /= 10;
+    } while (u != 0);
+    return std::stod(text + digits + "e" + std::to_string(d.exponent));
+  };
+  const double values[] = {0.0,
+                           -0.0,
+                           291,
+                           -55,
+                           0.1,
+                           0.3,
+                           1e-10,
+                           -1.5e-10,
+                           35.73,
+                           123456789.123,
+                           1.0 / 3,
+                           2.0 / 3 * 1e6,
+                           1e15,
+                           -9007199254740993.0,
+                           1e17,
+                           1e22,
+                           123456.7890123,
+                           0.07,
+                           -4621.25,
+                           5e-324};
+  const double divisors[] = {1, 12, 18, -3, 0.3, 1000, 7, 1e-5, 5000, 0.125};
+  for (double a : values) {
+    exact::Decimal da;
+    ASSERT_TRUE(exact::DecimalOfDouble(a, da)) << a;
+    EXPECT_EQ(valueOf(da), shortest(a)) << a;
+    EXPECT_EQ(da.negative, std::signbit(a)) << a;
+    for (double b : divisors) {
+      exact::Decimal db;
+      ASSERT_TRUE(exact::DecimalOfDouble(b, db));
+      for (int scale : {0, 6, 10, 17, 20, 22, 26}) {
+        for (int integral : {28, 10, 2}) {
+          SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(b) + " scale " +
+                       std::to_string(scale) + " integral " + std::to_string(integral));
+          std::string text;
+          const exact::DivisionStatus viaText =
+              exact::DivideDecimals(da, db, scale, integral, text);
+          double quotient = 12345;
+          const exact::DivisionStatus direct =
+              exact::DivideDecimalsToDouble(da, db, scale, integral, quotient);
+          ASSERT_EQ(direct, viaText);
+          if (direct != exact::DivisionStatus::Ok) continue;
+          const double expected = std::strtod(text.c_str(), nullptr);
+          EXPECT_EQ(std::memcmp(&quotient, &expected, sizeof quotient), 0)
+              << quotient << " / " << text;
+        }
+      }
+    }
   }
 }
 

@@ -188,6 +188,41 @@ TEST_F(ReportRewritesTest, RewrittenOrNotTheRowsAreTheSame) {
   }
 }
 
+TEST_F(ReportRewritesTest, EachDifferentSumIsAddedUpOncePerRow) {
+  const QString keepDelete = QStringLiteral("Update #R Set FQty=FQty Where 1=0\n");
+  const QString twice = QStringLiteral(
+      "Select t1.FItemID as FItemID, t1.FNumber as FNumber, u.batch as FBatchNo, t2.FName as "
+      "FStockName, Sum(u.q) as FQty, Sum(0-u.q) as FNeg, Sum(u.q) as FAgain, "
+      "Sum(u.q/t4.FCoefficient) as FCUQty Into #R From %1 u "
+      "left join t_Stock t2 on u.stock=t2.FItemID left join t_ICItem t1 on u.item=t1.FItemID "
+      "left join t_MeasureUnit t4 on t1.FStoreUnitID=t4.FMeasureUnitID "
+      "Where t1.FDeleted=0 Group By t1.FItemID, t1.FNumber, u.batch, t2.FName");
+  struct Built {
+    const char* name;
+    QString batch, twin;
+    const char* kept;    // the last partial sum the translation must have
+    const char* merged;  // one it must not have: a repeated sum shares its partial
+  };
+  const Built cases[] = {
+      {"the delete's sum is the select list's",
+       ReportLike("#T", QString::fromUtf8(kGrouped), "", "FQty=0"),
+       ReportLike("TT", QString::fromUtf8(kGrouped), keepDelete, "FQty=0"), "tsq_sum_3",
+       "tsq_sum_4"},
+      {"sums that differ in sign stay apart, repeated ones are shared",
+       ReportLike("#T", twice, "", "FNeg=0"), ReportLike("TT", twice, keepDelete, "FNeg=0"),
+       "tsq_sum_3", "tsq_sum_4"},
+  };
+  for (const Built& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString translated = translation(c.batch);
+    EXPECT_TRUE(translated.contains(QString::fromUtf8(c.kept)));
+    EXPECT_FALSE(translated.contains(QString::fromUtf8(c.merged)));
+    const QStringList rows = Rows(fixture.connection().Execute(c.batch));
+    EXPECT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows, Rows(fixture.connection().Execute(c.twin)));
+  }
+}
+
 TEST_F(ReportRewritesTest, CharIndexWithoutLettersIsSQLitesOwnSearch) {
   const Case cases[] = {
       {"a subtotal mark",

@@ -27,4 +27,10 @@ enum class DivisionStatus { Ok, DivideByZero, Overflow };
 DivisionStatus DivideDecimals(const Decimal& a, const Decimal& b, int scale, int integralDigits,
                               std::string& text);
 
+// The same quotient as the double its text reads as (strtod of DivideDecimals' text), made
+// without the text where the digits are an exact double: one correctly rounded division of
+// two exact doubles is the double nearest the decimal, which is what strtod gives.
+DivisionStatus DivideDecimalsToDouble(const Decimal& a, const Decimal& b, int scale,
+                                      int integralDigits, double& out);
+
 }  // namespace tsq::exact

@@ -737,11 +737,11 @@ void divFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   if (argc == 5) {
     exact::Decimal a, b;
     if (decimalArg(argv[0], a) && decimalArg(argv[1], b)) {
-      std::string text;
-      switch (exact::DivideDecimals(a, b, sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]),
-                                    text)) {
+      double quotient = 0;
+      switch (exact::DivideDecimalsToDouble(a, b, sqlite3_value_int(argv[3]),
+                                            sqlite3_value_int(argv[4]), quotient)) {
         case exact::DivisionStatus::Ok:
-          return sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+          return sqlite3_result_double(ctx, quotient);
         case exact::DivisionStatus::DivideByZero:
           return sqlite3_result_error(ctx, "Divide by zero error encountered.", -1);
         case exact::DivisionStatus::Overflow:

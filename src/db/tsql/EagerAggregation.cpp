@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -91,6 +92,26 @@ ExprPtr column(const QString& qualifier, const QString& name, const Token& at) {
   c->text = name;
   c->at = at;
   return c;
+}
+
+// Whether two expressions of the rewrite's kind (plain: no subquery) are written alike, and so
+// give the same value on every row.
+bool SameExpr(const Expr& a, const Expr& b) {
+  if (a.kind != b.kind || a.text != b.text || a.qualifier != b.qualifier ||
+      a.negated != b.negated || a.distinct != b.distinct || a.hasBase != b.hasBase ||
+      a.hasElse != b.hasElse || a.sumStage != b.sumStage || a.select || b.select ||
+      a.castType.type != b.castType.type || a.castType.name != b.castType.name ||
+      a.castType.length != b.castType.length || a.castType.scale != b.castType.scale ||
+      a.args.size() != b.args.size())
+    return false;
+  for (size_t i = 0; i < a.args.size(); ++i) {
+    if (!a.args[i] || !b.args[i]) {
+      if (a.args[i] || b.args[i]) return false;
+      continue;
+    }
+    if (!SameExpr(*a.args[i], *b.args[i])) return false;
+  }
+  return true;
 }
 
 QString aliasOf(const TableRef& ref) { return ref.alias.isEmpty() ? ref.name : ref.alias; }
@@ -209,15 +230,27 @@ class Rewrite {
     }
     step->where = andOf(std::move(early));
     s_.where = andOf(std::move(late));
+    // One partial sum for each different argument: a sum the select list and HAVING both
+    // name (a zero-row delete folded into HAVING) is added up once per row, not twice.
+    std::vector<std::pair<const Expr*, QString>> made;
     for (size_t i = 0; i < sums.size(); ++i) {
-      const QString name = QStringLiteral("tsq_sum_%1").arg(i + 1);
       Expr& sum = *sums[i];
+      const auto same = std::find_if(made.begin(), made.end(), [&sum](const auto& m) {
+        return SameExpr(*m.first, *sum.args[0]);
+      });
+      if (same != made.end()) {
+        sum.sumStage = Expr::SumStage::Merge;
+        sum.args[0] = column(s_.from[0].alias, same->second, sum.at);
+        continue;
+      }
+      const QString name = QStringLiteral("tsq_sum_%1").arg(made.size() + 1);
       auto part = std::make_unique<Expr>();
       part->kind = Expr::Kind::Function;
       part->text = QStringLiteral("sum");
       part->at = sum.at;
       part->sumStage = Expr::SumStage::Partial;
       part->args.push_back(std::move(sum.args[0]));
+      made.emplace_back(part->args.back().get(), name);
       step->items.push_back({std::move(part), name});
       sum.sumStage = Expr::SumStage::Merge;
       sum.args[0] = column(s_.from[0].alias, name, sum.at);
