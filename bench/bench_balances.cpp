@@ -1,6 +1,6 @@
 // Month-end stock balances: what they save a dated stock report and what they cost a write.
 //
-//   bench_balances FOLDER [--entries N] [--runs R] [--stockquery PATH]
+//   bench_balances FOLDER [--entries N] [--runs R] [--stockquery PATH] [--writes-only]
 //
 // 1. A demo database of N bill lines (default 1,000,000; made once in FOLDER), its balances
 //    built (the time is printed).
@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QString folder = QStringLiteral("/tmp");
   int entries = 1000000, runs = 3;
+  bool writesOnly = false;  // only step 3, on a database made by an earlier run
   QString stockquery =
       QCoreApplication::applicationDirPath() + QStringLiteral("/../src/stockquery");
   QString floor = QStringLiteral("/work/shared/perf");
@@ -187,6 +188,8 @@ int main(int argc, char** argv) {
       runs = QString::fromLocal8Bit(argv[++i]).toInt();
     else if (a == "--stockquery" && i + 1 < argc)
       stockquery = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--writes-only")
+      writesOnly = true;
     else if (a == "--perf" && i + 1 < argc)
       floor = QString::fromLocal8Bit(argv[++i]);
     else
@@ -214,72 +217,75 @@ int main(int argc, char** argv) {
   }
   const qint64 withBalances = QFileInfo(path).size();
 
-  // The independent statement, as the shared README runs it.
-  const QString collation = folder + QStringLiteral("/tsqlcoll.so");
-  if (!QFileInfo::exists(collation) &&
-      QProcess::execute(QStringLiteral("gcc"), {"-O2", "-fPIC", "-shared", "-o", collation,
-                                                floor + QStringLiteral("/tsqlcoll.c")}) != 0) {
-    std::fprintf(stderr, "cannot build the TSQL collation for the sqlite3 shell\n");
-    return 1;
-  }
-  const QString date = QStringLiteral("2026-03-20");
-  QByteArray statement = Read(floor + QStringLiteral("/floor_cli_csv.sql"));
-  statement.replace("@START@", "2025-01-01");
-  statement.replace("@NEXTDAY@",
-                    QDate::fromString(date, Qt::ISODate).addDays(1).toString(Qt::ISODate).toUtf8());
-  const QString script = folder + QStringLiteral("/bench_balances_floor.sql");
-  {
-    QFile f(script);
-    f.open(QIODevice::WriteOnly);
-    f.write(".load " + collation.left(collation.size() - 3).toUtf8() + "\n" + statement);
-  }
-  const QStringList report = {stockquery, "report",
-                              "--db",     path,
-                              "--query",  "stock",
-                              "--set",    "InstantStock=0",
-                              "--set",    "Date=" + date,
-                              "--set",    "ExpandByBatchNo=1",
-                              "--set",    "ExpandByStock=1",
-                              "--set",    "ExpandByAuxProp=1",
-                              "--format", "csv",
-                              "--out"};
-  const QString balancesOut = folder + QStringLiteral("/bench_balances_report.csv");
-  const QString historyOut = folder + QStringLiteral("/bench_balances_history.csv");
-  const QString floorOut = folder + QStringLiteral("/bench_balances_floor.csv");
-  Figures bestReport, bestHistory, bestFloor;
-  for (int run = 0; run < runs; ++run) {
-    const Figures a = Run(report + QStringList{balancesOut}, QString(), "/dev/null");
-    const Figures b = Run({"/usr/bin/sqlite3", path}, script, floorOut);
-    const Figures h =
-        Run(report + QStringList{historyOut, "--no-balances"}, QString(), "/dev/null");
-    if (a.status != 0 || b.status != 0 || h.status != 0) {
-      std::fprintf(stderr, "a process failed (report %d, statement %d, history %d)\n", a.status,
-                   b.status, h.status);
+  bool identical = true;
+  if (!writesOnly) {
+    // The independent statement, as the shared README runs it.
+    const QString collation = folder + QStringLiteral("/tsqlcoll.so");
+    if (!QFileInfo::exists(collation) &&
+        QProcess::execute(QStringLiteral("gcc"), {"-O2", "-fPIC", "-shared", "-o", collation,
+                                                  floor + QStringLiteral("/tsqlcoll.c")}) != 0) {
+      std::fprintf(stderr, "cannot build the TSQL collation for the sqlite3 shell\n");
       return 1;
     }
-    bestReport.cpu = std::min(bestReport.cpu, a.cpu);
-    bestFloor.cpu = std::min(bestFloor.cpu, b.cpu);
-    bestHistory.cpu = std::min(bestHistory.cpu, h.cpu);
+    const QString date = QStringLiteral("2026-03-20");
+    QByteArray statement = Read(floor + QStringLiteral("/floor_cli_csv.sql"));
+    statement.replace("@START@", "2025-01-01");
+    statement.replace(
+        "@NEXTDAY@",
+        QDate::fromString(date, Qt::ISODate).addDays(1).toString(Qt::ISODate).toUtf8());
+    const QString script = folder + QStringLiteral("/bench_balances_floor.sql");
+    {
+      QFile f(script);
+      f.open(QIODevice::WriteOnly);
+      f.write(".load " + collation.left(collation.size() - 3).toUtf8() + "\n" + statement);
+    }
+    const QStringList report = {stockquery, "report",
+                                "--db",     path,
+                                "--query",  "stock",
+                                "--set",    "InstantStock=0",
+                                "--set",    "Date=" + date,
+                                "--set",    "ExpandByBatchNo=1",
+                                "--set",    "ExpandByStock=1",
+                                "--set",    "ExpandByAuxProp=1",
+                                "--format", "csv",
+                                "--out"};
+    const QString balancesOut = folder + QStringLiteral("/bench_balances_report.csv");
+    const QString historyOut = folder + QStringLiteral("/bench_balances_history.csv");
+    const QString floorOut = folder + QStringLiteral("/bench_balances_floor.csv");
+    Figures bestReport, bestHistory, bestFloor;
+    for (int run = 0; run < runs; ++run) {
+      const Figures a = Run(report + QStringList{balancesOut}, QString(), "/dev/null");
+      const Figures b = Run({"/usr/bin/sqlite3", path}, script, floorOut);
+      const Figures h =
+          Run(report + QStringList{historyOut, "--no-balances"}, QString(), "/dev/null");
+      if (a.status != 0 || b.status != 0 || h.status != 0) {
+        std::fprintf(stderr, "a process failed (report %d, statement %d, history %d)\n", a.status,
+                     b.status, h.status);
+        return 1;
+      }
+      bestReport.cpu = std::min(bestReport.cpu, a.cpu);
+      bestFloor.cpu = std::min(bestFloor.cpu, b.cpu);
+      bestHistory.cpu = std::min(bestHistory.cpu, h.cpu);
+    }
+    const QByteArray mine = Read(balancesOut), theirs = Read(historyOut);
+    identical = !mine.isEmpty() && mine == theirs;
+    const int differing = identical ? 0 : DifferingLines(mine, theirs);
+    const int lines = int(mine.count('\n'));
+    const int floorLines = int(Read(floorOut).count('\n'));
+    std::fflush(stdout);
+    std::printf(
+        "dated report %s (batch, stock, property), whole process, CPU, best of %d alternated:\n"
+        "  from the balances   %7.3f s  (%d lines; %s --no-balances%s)\n"
+        "  from all history    %7.3f s  (--no-balances)\n"
+        "  single statement    %7.3f s  (%d lines, all history)\n"
+        "  ratio balances / statement %.2f   all history / statement %.2f\n",
+        date.toUtf8().constData(), runs, bestReport.cpu, lines,
+        identical ? "byte-identical to" : "DIFFERENT FROM",
+        identical ? "" : QStringLiteral(", %1 lines differ").arg(differing).toUtf8().constData(),
+        bestHistory.cpu, bestFloor.cpu, floorLines, bestReport.cpu / bestFloor.cpu,
+        bestHistory.cpu / bestFloor.cpu);
+    std::fflush(stdout);
   }
-  const QByteArray mine = Read(balancesOut), theirs = Read(historyOut);
-  const bool identical = !mine.isEmpty() && mine == theirs;
-  const int differing = identical ? 0 : DifferingLines(mine, theirs);
-  const int lines = int(mine.count('\n'));
-  const int floorLines = int(Read(floorOut).count('\n'));
-  std::fflush(stdout);
-  std::printf(
-      "dated report %s (batch, stock, property), whole process, CPU, best of %d alternated:\n"
-      "  from the balances   %7.3f s  (%d lines; %s --no-balances%s)\n"
-      "  from all history    %7.3f s  (--no-balances)\n"
-      "  single statement    %7.3f s  (%d lines, all history)\n"
-      "  ratio balances / statement %.2f   all history / statement %.2f\n",
-      date.toUtf8().constData(), runs, bestReport.cpu, lines,
-      identical ? "byte-identical to" : "DIFFERENT FROM",
-      identical ? "" : QStringLiteral(", %1 lines differ").arg(differing).toUtf8().constData(),
-      bestHistory.cpu, bestFloor.cpu, floorLines, bestReport.cpu / bestFloor.cpu,
-      bestHistory.cpu / bestFloor.cpu);
-  std::fflush(stdout);
-
   // Writes with and without the triggers, on two copies.
   const QString plain = folder + QStringLiteral("/bench_balances_plain.db");
   QFile::remove(plain);

@@ -88,36 +88,42 @@ INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID)
   ON e.FItemID=s.FItemID AND e.FBatchNo=s.FBatchNo;
 )";
 
-// A spelling not seen before of a batch number already seen in another: the batch goes on the
-// list (with the next number), which puts every bill holding a line of it on the bill list.
-#define TSQ_NEW_SPELLING(item, batch)                                                         \
-  "INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq) SELECT " item "," batch  \
-  ",(SELECT ifnull(max(FSeq),0)+1 FROM t_TsqBalanceSpelling) WHERE NOT EXISTS(SELECT 1 FROM " \
-  "t_TsqBalanceBatchSpelling WHERE FItemID=" item " AND FBatchNo=" batch                      \
-  " COLLATE BINARY) AND "                                                                     \
-  "EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=" item " AND FBatchNo=" batch \
-  " COLLATE TSQL);"                                                                           \
-  "INSERT OR IGNORE INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo) VALUES(" item "," batch ");"
+// Spellings a line or an opening balance writes. One not seen before (the only case that costs
+// more than a look-up): a batch number already seen in another spelling goes on the list with
+// the next number, which puts every bill holding a line of it on the bill list.
+#define TSQ_SPELLING_NOT_SEEN                                                               \
+  " WHEN NOT EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND " \
+  "FBatchNo=NEW.FBatchNo COLLATE BINARY) "
+#define TSQ_NEW_SPELLING                                                                         \
+  "BEGIN INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq) SELECT NEW.FItemID,"  \
+  "NEW.FBatchNo,ifnull((SELECT FSeq FROM t_TsqBalanceSpelling ORDER BY FSeq DESC LIMIT 1),0)+1 " \
+  "WHERE EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND "          \
+  "FBatchNo=NEW.FBatchNo COLLATE TSQL);"                                                         \
+  "INSERT OR IGNORE INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo) VALUES(NEW.FItemID,"        \
+  "NEW.FBatchNo); END;"
 // A line of a listed batch puts its bill on the bill list.
-#define TSQ_SPELT_BILL                                                                  \
-  "INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) SELECT NEW.FInterID WHERE " \
-  "EXISTS(SELECT 1 FROM t_TsqBalanceSpelling WHERE FItemID=NEW.FItemID AND "            \
-  "FBatchNo=NEW.FBatchNo);"
+#define TSQ_SPELT_BILL                                                                     \
+  " WHEN EXISTS(SELECT 1 FROM t_TsqBalanceSpelling WHERE FItemID=NEW.FItemID AND "         \
+  "FBatchNo=NEW.FBatchNo) BEGIN INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) " \
+  "VALUES(NEW.FInterID); END;"
 
 const char* const kSpellingTriggers =
+    "CREATE INDEX IF NOT EXISTS ix_TsqBalanceSpelling_Seq ON t_TsqBalanceSpelling (FSeq);"
     "CREATE TRIGGER IF NOT EXISTS tsq_balance_spelling_insert AFTER INSERT ON t_TsqBalanceSpelling "
     "BEGIN INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) SELECT FInterID FROM "
     "ICStockBillEntry WHERE FItemID=NEW.FItemID AND FBatchNo=NEW.FBatchNo COLLATE TSQL; END;"
     "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_spelling_insert AFTER INSERT ON "
-    "ICStockBillEntry BEGIN " TSQ_NEW_SPELLING("NEW.FItemID", "NEW.FBatchNo") TSQ_SPELT_BILL
-    " END;"
+    "ICStockBillEntry" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING
     "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_spelling_update AFTER UPDATE OF "
-    "FInterID,FItemID,FBatchNo ON ICStockBillEntry BEGIN "
-    TSQ_NEW_SPELLING("NEW.FItemID", "NEW.FBatchNo") TSQ_SPELT_BILL " END;"
-    "CREATE TRIGGER IF NOT EXISTS tsq_balance_openbal_spelling_insert AFTER INSERT ON ICInvBal "
-    "BEGIN " TSQ_NEW_SPELLING("NEW.FItemID", "NEW.FBatchNo") " END;"
+    "FItemID,FBatchNo ON ICStockBillEntry" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_bill_insert AFTER INSERT ON "
+    "ICStockBillEntry" TSQ_SPELT_BILL
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_bill_update AFTER UPDATE OF "
+    "FInterID,FItemID,FBatchNo ON ICStockBillEntry" TSQ_SPELT_BILL
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_openbal_spelling_insert AFTER INSERT ON "
+    "ICInvBal" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING
     "CREATE TRIGGER IF NOT EXISTS tsq_balance_openbal_spelling_update AFTER UPDATE OF "
-    "FItemID,FBatchNo ON ICInvBal BEGIN " TSQ_NEW_SPELLING("NEW.FItemID", "NEW.FBatchNo") " END;";
+    "FItemID,FBatchNo ON ICInvBal" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING;
 
 const char* const kTriggers =
     "CREATE TRIGGER IF NOT EXISTS tsq_balance_bill_insert AFTER INSERT ON ICStockBill BEGIN "
@@ -194,6 +200,8 @@ const char* const kTriggerNames[] = {
     "tsq_balance_spelling_insert",
     "tsq_balance_entry_spelling_insert",
     "tsq_balance_entry_spelling_update",
+    "tsq_balance_entry_bill_insert",
+    "tsq_balance_entry_bill_update",
     "tsq_balance_openbal_spelling_insert",
     "tsq_balance_openbal_spelling_update",
 };
