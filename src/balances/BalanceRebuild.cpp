@@ -241,4 +241,14 @@ std::vector<MonthStatus> ReadBalanceStatus(AppConnection& connection) {
   return months;
 }
 
+qint64 CountSpeltBatches(AppConnection& connection) {
+  try {
+    RecordsetPtr rs = connection.Execute(QStringLiteral("Select Count(*) As FCount From ") +
+                                         StockBalanceSpellingTable());
+    return rs && rs->RecordCount() == 1 ? rs->ValueAt(0, 0).toLongLong() : -1;
+  } catch (const DbError&) {
+    return -1;
+  }
+}
+
 }  // namespace tsq::balances

@@ -40,6 +40,10 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
 // The month table as it stands, oldest month first; empty when the balances are not kept.
 std::vector<MonthStatus> ReadBalanceStatus(AppConnection& connection);
 
+// How many batch numbers are listed as written in more than one spelling (reports that show
+// batches read them from all history); -1 when the list is not kept.
+qint64 CountSpeltBatches(AppConnection& connection);
+
 // Whether the connection is to an embedded database, where the component keeps the balances
 // itself (on SQL Server a database owner installs them, docs/sqlserver.md).
 bool KeepsBalancesItself(AppConnection& connection);

@@ -51,6 +51,80 @@ CREATE TABLE IF NOT EXISTS t_TsqStockBalance (
 ) WITHOUT ROWID;
 )";
 
+// Every spelling of a material's batch numbers, byte for byte, that its bill lines and opening
+// balances write (a deleted line's stays: the list may hold more than is left, never less);
+// the batch numbers among them that the database counts as one in more than one spelling, in
+// the order they were found; and the bills holding a line of one of those.
+const char* const kSpellingTables = R"(
+CREATE TABLE t_TsqBalanceBatchSpelling (
+  FItemID int NOT NULL,
+  FBatchNo varchar(200) COLLATE BINARY NOT NULL,
+  PRIMARY KEY (FItemID, FBatchNo)
+) WITHOUT ROWID;
+CREATE INDEX ix_TsqBalanceBatchSpelling_Folded ON t_TsqBalanceBatchSpelling (FItemID, FBatchNo COLLATE TSQL);
+CREATE TABLE t_TsqBalanceSpelling (
+  FItemID int NOT NULL,
+  FBatchNo varchar(200) COLLATE TSQL NOT NULL,
+  FSeq int NOT NULL,
+  PRIMARY KEY (FItemID, FBatchNo)
+) WITHOUT ROWID;
+CREATE TABLE t_TsqBalanceSpellingBill (
+  FInterID int NOT NULL PRIMARY KEY
+) WITHOUT ROWID;
+)";
+
+// The spellings the database holds when the lists are made; from then on the triggers keep
+// them.
+const char* const kSpellingFill = R"(
+INSERT OR IGNORE INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo)
+  SELECT DISTINCT FItemID,FBatchNo COLLATE BINARY FROM ICStockBillEntry;
+INSERT OR IGNORE INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo)
+  SELECT DISTINCT FItemID,FBatchNo COLLATE BINARY FROM ICInvBal;
+INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq)
+  SELECT FItemID,min(FBatchNo),1 FROM t_TsqBalanceBatchSpelling
+  GROUP BY FItemID,FBatchNo COLLATE TSQL HAVING count(*)>1;
+INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID)
+  SELECT DISTINCT e.FInterID FROM t_TsqBalanceSpelling s JOIN ICStockBillEntry e
+  ON e.FItemID=s.FItemID AND e.FBatchNo=s.FBatchNo;
+)";
+
+// Spellings a line or an opening balance writes. One not seen before (the only case that costs
+// more than a look-up): a batch number already seen in another spelling goes on the list with
+// the next number, which puts every bill holding a line of it on the bill list.
+#define TSQ_SPELLING_NOT_SEEN                                                               \
+  " WHEN NOT EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND " \
+  "FBatchNo=NEW.FBatchNo COLLATE BINARY) "
+#define TSQ_NEW_SPELLING                                                                         \
+  "BEGIN INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq) SELECT NEW.FItemID,"  \
+  "NEW.FBatchNo,ifnull((SELECT FSeq FROM t_TsqBalanceSpelling ORDER BY FSeq DESC LIMIT 1),0)+1 " \
+  "WHERE EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND "          \
+  "FBatchNo=NEW.FBatchNo COLLATE TSQL);"                                                         \
+  "INSERT OR IGNORE INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo) VALUES(NEW.FItemID,"        \
+  "NEW.FBatchNo); END;"
+// A line of a listed batch puts its bill on the bill list.
+#define TSQ_SPELT_BILL                                                                     \
+  " WHEN EXISTS(SELECT 1 FROM t_TsqBalanceSpelling WHERE FItemID=NEW.FItemID AND "         \
+  "FBatchNo=NEW.FBatchNo) BEGIN INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) " \
+  "VALUES(NEW.FInterID); END;"
+
+const char* const kSpellingTriggers =
+    "CREATE INDEX IF NOT EXISTS ix_TsqBalanceSpelling_Seq ON t_TsqBalanceSpelling (FSeq);"
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_spelling_insert AFTER INSERT ON t_TsqBalanceSpelling "
+    "BEGIN INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) SELECT FInterID FROM "
+    "ICStockBillEntry WHERE FItemID=NEW.FItemID AND FBatchNo=NEW.FBatchNo COLLATE TSQL; END;"
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_spelling_insert AFTER INSERT ON "
+    "ICStockBillEntry" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_spelling_update AFTER UPDATE OF "
+    "FItemID,FBatchNo ON ICStockBillEntry" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_bill_insert AFTER INSERT ON "
+    "ICStockBillEntry" TSQ_SPELT_BILL
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_entry_bill_update AFTER UPDATE OF "
+    "FInterID,FItemID,FBatchNo ON ICStockBillEntry" TSQ_SPELT_BILL
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_openbal_spelling_insert AFTER INSERT ON "
+    "ICInvBal" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING
+    "CREATE TRIGGER IF NOT EXISTS tsq_balance_openbal_spelling_update AFTER UPDATE OF "
+    "FItemID,FBatchNo ON ICInvBal" TSQ_SPELLING_NOT_SEEN TSQ_NEW_SPELLING;
+
 const char* const kTriggers =
     "CREATE TRIGGER IF NOT EXISTS tsq_balance_bill_insert AFTER INSERT ON ICStockBill BEGIN "
     TSQ_STALE_FROM("NEW.FDate") " END;"
@@ -105,13 +179,43 @@ const char* const kTriggers =
     TSQ_ALL_STALE " END;";
 
 const char* const kTriggerNames[] = {
-    "tsq_balance_bill_insert",    "tsq_balance_bill_update",    "tsq_balance_bill_delete",
-    "tsq_balance_entry_insert",   "tsq_balance_entry_update",   "tsq_balance_entry_delete",
-    "tsq_balance_profile_insert", "tsq_balance_profile_update", "tsq_balance_profile_delete",
-    "tsq_balance_period_insert",  "tsq_balance_period_update",  "tsq_balance_period_delete",
-    "tsq_balance_item_insert",    "tsq_balance_item_update",    "tsq_balance_item_delete",
-    "tsq_balance_unit_insert",    "tsq_balance_unit_update",    "tsq_balance_unit_delete",
+    "tsq_balance_bill_insert",
+    "tsq_balance_bill_update",
+    "tsq_balance_bill_delete",
+    "tsq_balance_entry_insert",
+    "tsq_balance_entry_update",
+    "tsq_balance_entry_delete",
+    "tsq_balance_profile_insert",
+    "tsq_balance_profile_update",
+    "tsq_balance_profile_delete",
+    "tsq_balance_period_insert",
+    "tsq_balance_period_update",
+    "tsq_balance_period_delete",
+    "tsq_balance_item_insert",
+    "tsq_balance_item_update",
+    "tsq_balance_item_delete",
+    "tsq_balance_unit_insert",
+    "tsq_balance_unit_update",
+    "tsq_balance_unit_delete",
+    "tsq_balance_spelling_insert",
+    "tsq_balance_entry_spelling_insert",
+    "tsq_balance_entry_spelling_update",
+    "tsq_balance_entry_bill_insert",
+    "tsq_balance_entry_bill_update",
+    "tsq_balance_openbal_spelling_insert",
+    "tsq_balance_openbal_spelling_update",
 };
+
+bool tableExists(sqlite3* db, const char* name) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1, &st,
+                         nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+  const bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
+}
 
 }  // namespace
 
@@ -120,6 +224,11 @@ void InstallBalanceSchema(sqlite3* db) {
   try {
     run(db, kTables);
     run(db, kTriggers);
+    if (!tableExists(db, "t_TsqBalanceSpelling")) {
+      run(db, kSpellingTables);
+      run(db, kSpellingFill);
+    }
+    run(db, kSpellingTriggers);
     run(db, "RELEASE tsq_balance_install");
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK TO tsq_balance_install; RELEASE tsq_balance_install", nullptr,
@@ -132,6 +241,9 @@ void RemoveBalanceSchema(sqlite3* db) {
   std::string sql = "SAVEPOINT tsq_balance_remove;";
   for (const char* name : kTriggerNames) sql += std::string("DROP TRIGGER IF EXISTS ") + name + ";";
   sql += "DROP TABLE IF EXISTS t_TsqStockBalance; DROP TABLE IF EXISTS t_TsqStockBalanceMonth;";
+  sql +=
+      "DROP TABLE IF EXISTS t_TsqBalanceSpellingBill; DROP TABLE IF EXISTS t_TsqBalanceSpelling;"
+      "DROP TABLE IF EXISTS t_TsqBalanceBatchSpelling;";
   sql += "RELEASE tsq_balance_remove;";
   try {
     run(db, sql.c_str());
@@ -142,16 +254,6 @@ void RemoveBalanceSchema(sqlite3* db) {
   }
 }
 
-bool BalanceSchemaInstalled(sqlite3* db) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT 1 FROM sqlite_master WHERE type='table' AND "
-                         "name='t_TsqStockBalanceMonth'",
-                         -1, &st, nullptr) != SQLITE_OK)
-    return false;
-  const bool found = sqlite3_step(st) == SQLITE_ROW;
-  sqlite3_finalize(st);
-  return found;
-}
+bool BalanceSchemaInstalled(sqlite3* db) { return tableExists(db, "t_TsqStockBalanceMonth"); }
 
 }  // namespace tsq::balances

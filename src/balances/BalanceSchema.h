@@ -12,7 +12,12 @@ namespace tsq::balances {
 // coefficient (the stock-unit quantities are kept summed).
 //
 // Opening balances are not part of the month ends: the report reads them as they stand, so a
-// change to them makes nothing stale and costs no trigger.
+// change to them makes nothing stale.
+//
+// The batch numbers a material writes in more than one spelling that the database counts as
+// one (other letters, trailing blanks) are kept on a list, with the bills that hold a line of
+// them: triggers on the bill lines and the opening balances add to it, in the writing
+// transaction. A report that shows batches reads those from all history (StockBalanceCut.h).
 
 // Creates what is missing (tables, index, triggers); throws DbError.
 void InstallBalanceSchema(sqlite3* db);

@@ -74,6 +74,11 @@ int runBalances(const QStringList& args) {
                     .arg(result.rowsWritten));
     }
     out.Write(statusText(tsq::balances::ReadBalanceStatus(connection)));
+    const qint64 spelt = tsq::balances::CountSpeltBatches(connection);
+    if (spelt > 0)
+      out.Write(QStringLiteral("%1 batch numbers are written in more than one spelling; reports "
+                               "that show batches read them from all history.\n")
+                    .arg(spelt));
     out.Commit();
     return 0;
   });

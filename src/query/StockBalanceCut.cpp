@@ -69,6 +69,21 @@ StockBalanceState LookUpStockBalances(AppConnection& connection, const StockBala
   }
   for (const QDate& due : DueMonthEnds(basis.start, today))
     if (std::find(held.begin(), held.end(), due) == held.end()) state.rebuildDue = true;
+  if (state.cut) {
+    // Without the table of batch numbers in several spellings (balances kept by an older
+    // version) a report could show another spelling than all history: it reads all history
+    // until a rebuild has made the table.
+    try {
+      RecordsetPtr marks =
+          connection.Execute(QStringLiteral("Select IsNull(Max(FSeq),0) As FMark From ") +
+                             StockBalanceSpellingTable());
+      if (!marks || marks->RecordCount() != 1) throw DbError(QStringLiteral("no mark"));
+      state.cut->spellingMark = marks->ValueAt(0, 0).toLongLong();
+    } catch (const DbError&) {
+      state.cut.reset();
+      state.rebuildDue = true;
+    }
+  }
   return state;
 }
 

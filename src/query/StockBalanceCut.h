@@ -26,6 +26,20 @@ inline const QString& StockBalanceTable() {
   return name;
 }
 
+// Batch numbers a material's lines or opening balances write in more than one spelling that
+// the database counts as one ('b250112-72', 'B250112-72', 'B250112-72 '), each with the order
+// in which it was found (FSeq); and the bills holding a line of one of them. A report row
+// shows the spelling of its group's first line, and a balance row's first line is another
+// one than all history's: for these batches a report reads all history.
+inline const QString& StockBalanceSpellingTable() {
+  static const QString name = QStringLiteral("t_TsqBalanceSpelling");
+  return name;
+}
+inline const QString& StockBalanceSpellingBillTable() {
+  static const QString name = QStringLiteral("t_TsqBalanceSpellingBill");
+  return name;
+}
+
 // What a month was built with; a month built with other settings is never read.
 struct StockBalanceBasis {
   QDate start;              // the stock module's start date
@@ -37,6 +51,10 @@ struct StockBalanceCut {
   QDate monthEnd;   // the balances hold every bill line dated up to and including this day
   QDate dataMonth;  // the month end whose rows hold them: a month without a bill line shares
                     // the rows of the month before
+  // The batch numbers in more than one spelling that the report reads from all history: those
+  // found up to this mark (FSeq) when the report was built; -1 when none is kept. One mark for
+  // every statement of the batch, so that a batch found meanwhile is read one way throughout.
+  qint64 spellingMark = -1;
 };
 
 struct StockBalanceState {

@@ -299,14 +299,48 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
     sql.add(insertFilter).line(QStringLiteral(" And u1.FQty<>0 "));
   } else {
     QString billDates = dateClause;
+    // A batch number written in several spellings the database counts as one shows the
+    // spelling of its group's first line: from the balances that would be the balance row's.
+    // Such batches (a short list the triggers keep) are read from all history when the report
+    // shows batches: no balance row, every line from the start, through the very scan all
+    // history makes, so that their lines come in the same order.
+    const bool spelt = cut && batch && cut->spellingMark > 0;
+    const QString speltBatch =
+        spelt ? QStringLiteral("Exists(Select 1 From ") + StockBalanceSpellingTable() +
+                    QStringLiteral(
+                        " sp Where sp.FItemID=u1.FItemID And sp.FBatchNo=u1.FBatchNo "
+                        "And sp.FSeq<=") +
+                    QString::number(cut->spellingMark) + QStringLiteral(")")
+              : QString();
     if (cut) {
       // The bills after the month end while the month is valid; all of them should it have
       // gone stale since the batch was built (the balance rows then do not count either).
-      billDates = QStringLiteral(" And v1.FDate>=(Select Case When ") +
-                  StockBalanceValidTest(*cut, basis) + QStringLiteral(" Then '") +
-                  cut->monthEnd.addDays(1).toString(kDateFormat) + QStringLiteral("' Else '") +
-                  start + QStringLiteral("' End)  And v1.FDate<'") +
-                  ConditionDate(c, "Date").addDays(1).toString(kDateFormat) + QStringLiteral("' ");
+      const QString from = QStringLiteral("(Select Case When ") +
+                           StockBalanceValidTest(*cut, basis) + QStringLiteral(" Then '") +
+                           cut->monthEnd.addDays(1).toString(kDateFormat) +
+                           QStringLiteral("' Else '") + start + QStringLiteral("' End)");
+      const QString to = QStringLiteral("  And v1.FDate<'") +
+                         ConditionDate(c, "Date").addDays(1).toString(kDateFormat) +
+                         QStringLiteral("' ");
+      if (!spelt) {
+        billDates = QStringLiteral(" And v1.FDate>=") + from + to;
+      } else {
+        // All history's date range, so that the bills are walked as all history walks them;
+        // a bill before the month end only when it holds a line of such a batch (decided on
+        // the bill, before its lines are read, and in a form no index takes, so that the
+        // walk stays the one of the date range), and of it only those lines; every bill
+        // should the month have gone stale. The day is a literal, compared as it stands on
+        // every bill; the month's validity is asked once.
+        const QString next = QStringLiteral("'") + cut->monthEnd.addDays(1).toString(kDateFormat) +
+                             QStringLiteral("'");
+        const QString valid = StockBalanceValidTest(*cut, basis);
+        billDates = dateClause + QStringLiteral(" And (Case When v1.FDate>=") + next +
+                    QStringLiteral(" Then 1 When v1.FInterID In (Select FInterID From ") +
+                    StockBalanceSpellingBillTable() + QStringLiteral(") Then 1 When ") + valid +
+                    QStringLiteral(" Then 0 Else 1 End)=1 And (v1.FDate>=") + next +
+                    QStringLiteral(" Or ") + speltBatch + QStringLiteral(" Or Not ") + valid +
+                    QStringLiteral(") ");
+      }
     }
     if (cut) {
       // The month end's balances, filtered as the bill lines are: by material, stock, batch
@@ -322,6 +356,7 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
       sql.add(insertFilter);
       sql.line(QStringLiteral(" And u1.FMonthEnd='") + cut->dataMonth.toString(kDateFormat) +
                QStringLiteral("' And ") + StockBalanceValidTest(*cut, basis));
+      if (spelt) sql.line(QStringLiteral(" And Not ") + speltBatch);
     }
     sql.add(StockBillInserts({insertFilter, audit, billDates, cut.has_value()}));
     // Opening balances carry their production date as text, exactly like the bills do, so that

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <functional>
+#include <set>
 
 #include "balances/BalanceRebuild.h"
 #include "common/DemoDatabase.h"
@@ -326,6 +327,133 @@ TEST_F(Balances, ChangesInEveryOrderKeepTheRowsOfAllHistory) {
   }
   // After all of it, every run once more.
   AllSame(runs(), kDates);
+}
+
+// A batch number spelt in several ways the database counts as one shows the spelling of its
+// group's first line. From the month ends, that first line must be the one all history has:
+// spellings before and after the month end in every order, in bills that come in different
+// inserts (receipt, production issue, other issue), a balance that sums to zero, an opening
+// balance, letters the collation folds beyond ASCII, and spellings that appear, change and go
+// after the balances were built.
+TEST_F(Balances, BatchNumbersInSeveralSpellingsShowAsFromAllHistory) {
+  const auto key = raw_->rows(QStringLiteral(
+      "SELECT e.FItemID,e.FDCStockID,e.FAuxPropID FROM ICStockBillEntry e JOIN ICStockBill b ON "
+      "b.FInterID=e.FInterID WHERE b.FTranType=1 AND e.FDCStockID>0 ORDER BY e.FInterID DESC, "
+      "e.FEntryID LIMIT 1"));
+  ASSERT_EQ(key.size(), 1u);
+  const QString item = key[0][0].toString(), stock = key[0][1].toString();
+  const QString aux = key[0][2].toString();
+  enum Kind { Receipt, ProductionIssue, Issue };
+  struct Line {
+    const char* date;
+    Kind kind;
+    const char* batch;
+    const char* qty;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Line> lines;
+  };
+  const std::vector<Case> cases = {
+      {"first spelling before the month end, another after",
+       {{"2025-05-10", Receipt, "sp1-a", "5"}, {"2026-03-05", Receipt, "SP1-A", "3"}}},
+      {"the other spelling first, a trailing blank after",
+       {{"2025-05-10", Receipt, "SP2-A", "5"}, {"2026-03-05", Receipt, "sp2-a ", "3"}}},
+      {"both before the month end",
+       {{"2025-05-10", Receipt, "SP3-A", "5"},
+        {"2026-02-10", Receipt, "sp3-A", "2"},
+        {"2026-03-05", Receipt, "SP3-A", "1"}}},
+      {"both after the month end",
+       {{"2026-03-02", Receipt, "sp4-a", "1"}, {"2026-03-05", Receipt, "SP4-A", "1"}}},
+      {"an issue before the month end, a receipt after",
+       {{"2025-06-10", ProductionIssue, "sp5-a", "2"},
+        {"2025-07-10", Issue, "Sp5-A", "1"},
+        {"2026-03-05", Receipt, "SP5-A", "10"}}},
+      {"a balance that sums to zero",
+       {{"2025-05-10", Receipt, "SP6-A", "5"},
+        {"2025-07-10", Issue, "sp6-a", "5"},
+        {"2026-03-05", Receipt, "sp6-A", "2"}}},
+      {"full-width letters in two cases",
+       {{"2025-05-10", Receipt, "\xEF\xBC\xB3\xEF\xBC\xB0\xEF\xBC\x98-a", "5"},
+        {"2026-03-05", Receipt, "\xEF\xBD\x93\xEF\xBD\x90\xEF\xBC\x98-A", "1"}}},
+      {"one spelling only, until the balances are built",
+       {{"2025-05-10", Receipt, "SP9-A", "5"}, {"2026-02-10", Receipt, "SP9-A", "2"}}},
+      {"one spelling only, changed after the build",
+       {{"2025-05-10", Receipt, "SP10-A", "5"}, {"2026-02-10", Receipt, "SP10-A", "2"}}},
+      {"another spelling deleted after the build",
+       {{"2025-05-10", Receipt, "sp11-a", "5"}, {"2025-08-10", Receipt, "SP11-A", "2"}}},
+  };
+  int bill = 910000;
+  for (const Case& c : cases)
+    for (const Line& l : c.lines) {
+      ++bill;
+      const int type = l.kind == Receipt ? 1 : l.kind == ProductionIssue ? 24 : 21;
+      raw_->exec(
+          QStringLiteral("INSERT INTO ICStockBill(FBrNo,FInterID,FBillNo,FTranType,FDate,"
+                         "FStatus,FCancellation) VALUES('0',%1,'SPL%1',%2,'%3 00:00:00',1,0)")
+              .arg(bill)
+              .arg(type)
+              .arg(QString::fromLatin1(l.date)));
+      raw_->exec(QStringLiteral("INSERT INTO ICStockBillEntry(FInterID,FEntryID,FItemID,FBatchNo,"
+                                "FAuxPropID,FQty,FDCStockID,FSCStockID) VALUES(%1,1,%2,'%3',%4,%5,"
+                                "%6,%7)")
+                     .arg(bill)
+                     .arg(item, QString::fromUtf8(l.batch), aux, QString::fromLatin1(l.qty),
+                          l.kind == ProductionIssue ? QStringLiteral("0") : stock,
+                          l.kind == ProductionIssue ? stock : QStringLiteral("0")));
+    }
+  // An opening balance in another spelling than the lines'.
+  raw_->exec(QStringLiteral("INSERT INTO ICInvBal(FYear,FPeriod,FItemID,FStockID,FBatchNo,"
+                            "FAuxPropID,FBegQty) SELECT FYear,FPeriod,%1,%2,'sp12-a',%3,4 FROM "
+                            "ICInvBal ORDER BY FYear,FPeriod LIMIT 1")
+                 .arg(item, stock, aux));
+  raw_->exec(QStringLiteral("INSERT INTO ICStockBill(FBrNo,FInterID,FBillNo,FTranType,FDate,"
+                            "FStatus,FCancellation) VALUES('0',919999,'SPL919999',21,"
+                            "'2025-09-10 00:00:00',1,0);"
+                            "INSERT INTO ICStockBillEntry(FInterID,FEntryID,FItemID,FBatchNo,"
+                            "FAuxPropID,FQty,FDCStockID) VALUES(919999,1,%1,'SP12-A',%3,4,%2)")
+                 .arg(item, stock, aux));
+  rebuild();
+  // The triggers listed what they saw: every case with two spellings, not the ones with one.
+  const auto listed = raw_->rows(
+      QStringLiteral("SELECT FBatchNo FROM t_TsqBalanceSpelling WHERE FItemID=%1 ORDER BY FSeq")
+          .arg(item));
+  std::set<QString> folded;
+  for (const auto& r : listed) folded.insert(r[0].toString().trimmed().toUpper());
+  for (const char* spelt :
+       {"SP1-A", "SP2-A", "SP3-A", "SP4-A", "SP5-A", "SP6-A", "SP11-A", "SP12-A"})
+    EXPECT_TRUE(folded.count(QString::fromLatin1(spelt))) << spelt;
+  EXPECT_FALSE(folded.count(QStringLiteral("SP9-A")));
+  EXPECT_FALSE(folded.count(QStringLiteral("SP10-A")));
+
+  const std::vector<ReportRun> all = runs();
+  const std::vector<ReportRun> shown = {all[0], all[3], all[4], all[11], all[18]};
+  EXPECT_EQ(AllSame(shown, {"2025-06-17", "2026-03-20", "2026-06-10"}), int(shown.size() * 3));
+
+  struct After {
+    const char* name;
+    QString sql;
+  };
+  const std::vector<After> after = {
+      {"another spelling in a bill after the kept months",
+       "INSERT INTO ICStockBill(FBrNo,FInterID,FBillNo,FTranType,FDate,FStatus,FCancellation) "
+       "VALUES('0',920001,'SPL920001',1,'2026-06-05 00:00:00',1,0);"
+       "INSERT INTO ICStockBillEntry(FInterID,FEntryID,FItemID,FBatchNo,FAuxPropID,FQty,"
+       "FDCStockID) VALUES(920001,1," +
+           item + ",'sp9-a '," + aux + ",1," + stock + ")"},
+      {"a line's batch changed to another spelling",
+       "UPDATE ICStockBillEntry SET FBatchNo='Sp10-a' WHERE FInterID=(SELECT FInterID FROM "
+       "ICStockBillEntry WHERE FBatchNo='SP10-A' COLLATE BINARY ORDER BY FInterID DESC LIMIT 1)"},
+      {"the line in the other spelling deleted",
+       "DELETE FROM ICStockBillEntry WHERE FBatchNo='SP11-A' COLLATE BINARY"},
+  };
+  for (const After& a : after) {
+    SCOPED_TRACE(a.name);
+    raw_->exec(a.sql);
+    AllSame(shown, {"2026-03-20", "2026-06-10"});
+    rebuild();
+    EXPECT_EQ(AllSame(shown, {"2026-03-20", "2026-06-10"}), int(shown.size() * 2));
+  }
 }
 
 TEST_F(Balances, AKilledRebuildLeavesTheMonthsAsTheyWere) {
