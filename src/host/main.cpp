@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
   // the application is made: the command decides which one it needs.
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  // The commands read this copy; the process list shows argv, so a password goes from it
+  // before anything else runs (choosing the application already reads the connection).
+  hidePasswordsInArguments(argc, argv);
   QString name = args.isEmpty() ? QStringLiteral("host") : args.takeFirst();
   const tsq::host::Command* command = tsq::host::FindCommand(name);
   const tsq::host::AppKind kind = !command         ? tsq::host::AppKind::Core
@@ -114,7 +117,6 @@ int main(int argc, char** argv) {
   // A report that finds month-end balances stale rebuilds them meanwhile on a connection of
   // its own; the program waits for that at its end.
   tsq::balances::KeepBalancesInBackground();
-  hidePasswordsInArguments(argc, argv);
   QTextStream err(stderr);
   if (name == "--help" || name == "-h" || name == "help") {
     QString usage;
