@@ -6,11 +6,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "base/SqlLines.h"
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "db/odbc/ConnectionString.h"
 #include "entry/Texts.h"
 #include "suite/PropsString.h"
-#include "suite/SqlText.h"
 #include "suite/SuiteComponents.h"
 #include "suite/prompt/PromptService.h"
 

@@ -62,8 +62,8 @@ QString BuildReportBatch(tvwBuilder& builder, const ReportRequest& r) {
 
 }  // namespace tsq
 
+#include "base/SqlQuote.h"
 #include "db/AppConnection.h"
-#include "query/SqlText.h"
 
 namespace tsq {
 
