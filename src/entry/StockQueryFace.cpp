@@ -205,7 +205,8 @@ double StockQueryFace::GetQty(const QString& sStockNumber, const QString& sItemN
   }
 }
 
-void StockQueryFace::GetBatchNo(bool value) { SetBatchNoRequested(value); }
+// The request changes nothing: no batch number is ever filled for the host to read.
+void StockQueryFace::GetBatchNo(bool) {}
 
 QString StockQueryFace::BatchNo() const { return BatchNoText(); }
 
