@@ -1,5 +1,6 @@
 #include "print/GridPrinter.h"
 
+#include <unistd.h>
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "base/FileTarget.h"
 #include "base/GridLine.h"
