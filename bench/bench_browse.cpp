@@ -23,6 +23,7 @@
 #include "browse/LedgerRowSource.h"
 #include "db/Recordset.h"
 #include "detail/BaseDetail.h"
+#include "entry/OpenLogin.h"
 #include "query/ReportRequest.h"
 
 namespace {

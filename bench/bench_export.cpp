@@ -157,8 +157,8 @@ double RawXlsxSeconds(Grid& g, const QString& path) {
             format_set_pattern(format, LXW_PATTERN_SOLID);
             format_set_bg_color(format, fill.rgb() & 0xFFFFFF);
           }
-          cells.push_back({4, date.date.toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 0.0,
-                           {}, format});
+          cells.push_back(
+              {4, date.date.toJulianDay() - QDate(1899, 12, 30).toJulianDay() + 0.0, {}, format});
           continue;
         }
         const tsq::ShownNumber n =
@@ -327,7 +327,9 @@ int main(int argc, char** argv) {
       << (withResult - before) / 1024 << " MiB)\n";
   const tsq::Dictionary conditions = tsq::DefaultStockConditions(QDate(2026, 6, 15));
 
-  out << "best of " << rounds << " alternated rounds; rows/s on processor time: the whole export from the result (grid lines rendered, "
+  out << "best of " << rounds
+      << " alternated rounds; rows/s on processor time: the whole export from the result (grid "
+         "lines rendered, "
          "sequence, component, file) | the export component fed the grid's lines | the raw "
          "library on the same cells\n";
   for (const char* format : {"xlsx", "csv"}) {

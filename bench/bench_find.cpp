@@ -32,6 +32,7 @@
 #include "browse/SearchCommands.h"
 #include "db/demo/DemoDatabase.h"
 #include "detail/BaseDetail.h"
+#include "entry/OpenLogin.h"
 #include "query/ConditionSet.h"
 #include "query/ReportRequest.h"
 #include "suite/prompt/PromptService.h"

@@ -22,7 +22,7 @@
 #include "db/demo/DemoDatabase.h"
 #include "db/sqlite/SqliteDialect.h"
 #include "entry/LoginContext.h"
-#include "query/ReportRequest.h"
+#include "entry/OpenLogin.h"
 #include "select/frmFilterBrowse.h"
 
 namespace {

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev time
   libxlsxwriter-dev python3-openpyxl
   unixodbc-dev odbcinst tdsodbc libsqliteodbc
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-noto-cjk
   poppler-utils
 )

@@ -46,6 +46,7 @@ class TSQ_EXPORT StockQueryFace {
   // On-hand quantity of a material in a warehouse (and batch, when given); 0 on any failure.
   double GetQty(const QString& sStockNumber, const QString& sItemNumber,
                 const QString& sBatchNo = QString());
+  // Accepted and ignored; BatchNo() stays empty.
   void GetBatchNo(bool value);
   QString BatchNo() const;
   bool ReturnData() const;

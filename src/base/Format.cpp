@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "base/Variant.h"

@@ -5,15 +5,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeWidget>
 
-#include "browse/BrowseCommands.h"
 #include "browse/BrowseLayout.h"
 #include "browse/BusyWork.h"
 #include "browse/ColumnWidths.h"
@@ -25,7 +22,6 @@
 #include "browse/SearchCommands.h"
 #include "browse/StockCardCommand.h"
 #include "browse/StockRecalculation.h"
-#include "browse/ToolShortcuts.h"
 #include "browse/TreeNodeActivation.h"
 #include "browse/TreeWidgetSink.h"
 #include "browse/WindowPlacement.h"
@@ -38,6 +34,7 @@
 #include "print/PrintCommands.h"
 #include "print/PrintTexts.h"
 #include "query/ConditionSet.h"
+#include "report/ReportTexts.h"
 #include "report/ViewSettings.h"
 #include "suite/prompt/PromptService.h"
 #include "suite/prompt/WindowRunner.h"
@@ -48,16 +45,8 @@ namespace tsq {
 namespace {
 
 const QString kHelpFile = QStringLiteral("TarnV11.chm");
-const QString kErrorPrefix = QStringLiteral("查询数据库时出错。原因:");
-
-FilterDialogRunner& FilterRunner() {
-  static FilterDialogRunner runner;
-  return runner;
-}
 
 }  // namespace
-
-void SetFilterDialogRunner(FilterDialogRunner runner) { FilterRunner() = std::move(runner); }
 
 BrowseBase::BrowseBase(QWidget* parent) : QMainWindow(parent), run_(std::make_unique<ReportRun>()) {
   setObjectName(QStringLiteral("BrowseBase"));
@@ -124,93 +113,6 @@ void BrowseBase::BuildUi() {
   resize(960, 600);
 }
 
-QAction* BrowseBase::AddTool(const QString& key, const QString& caption, const QString& tooltip,
-                             Command command) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(key);
-  action->setProperty("toolKey", key);
-  if (!tooltip.isEmpty()) action->setToolTip(tooltip);
-  connect(action, &QAction::triggered, this, [this, key] { BarList_Click(key); });
-  tools_[key] = action;
-  commands_[key] = command;
-  return action;
-}
-
-QAction* BrowseBase::AddMenuEntry(QMenu* menu, const QString& name, const QString& caption,
-                                  const QString& key) {
-  auto* action = menu->addAction(caption);
-  action->setObjectName(name);
-  action->setProperty("toolKey", key);
-  connect(action, &QAction::triggered, this, [this, key] { BarList_Click(key); });
-  menuEntries_[name] = action;
-  return action;
-}
-
-void BrowseBase::BuildCommands() {
-  bandTool_ = addToolBar(Txt(QStringLiteral("工具栏")));
-  bandTool_->setObjectName(QStringLiteral("BandTool"));
-  bandTool_->setMovable(false);
-  bandTool_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  for (const BrowseTool& spec : BrowseTools()) {
-    QAction* tool = AddTool(QString::fromLatin1(spec.key), Txt(QString::fromUtf8(spec.caption)),
-                            Txt(QString::fromUtf8(spec.tooltip)), spec.command);
-    tool->setCheckable(spec.checkable);
-    if (spec.onBar) bandTool_->addAction(tool);
-    if (spec.inGridMenu) ui_.grid->addAction(tool);
-  }
-  ui_.grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  BuildMenus();
-}
-
-void BrowseBase::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("BarList"));
-  for (const BrowseMenu& spec : BrowseMenus()) {
-    QMenu* menu = bar->addMenu(Txt(QString::fromUtf8(spec.caption)));
-    menu->setObjectName(QString::fromLatin1(spec.name));
-    menu->menuAction()->setObjectName(QString::fromLatin1(spec.name));
-    for (const BrowseMenuEntry& entry : spec.entries) {
-      if (!entry.name) {
-        menu->addSeparator();
-        continue;
-      }
-      const QString key = QString::fromLatin1(entry.toolKey);
-      QAction* action = AddMenuEntry(menu, QString::fromLatin1(entry.name),
-                                     Txt(QString::fromUtf8(entry.caption)), key);
-      action->setCheckable(entry.checkable);
-      if (key.isEmpty()) action->setVisible(false);
-      // The shortcut sits on the menu entry only: two actions with one key would cancel
-      // each other out.
-      for (const BrowseTool& tool : BrowseTools())
-        if (tool.shortcut && key == QLatin1String(tool.key))
-          action->setShortcut(QKeySequence(QString::fromLatin1(tool.shortcut)));
-    }
-  }
-
-  const bool filterWired = static_cast<bool>(FilterRunner());
-  tools_["Filter"]->setEnabled(filterWired);
-  menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
-  tools_["Return"]->setVisible(false);
-  ApplyToolShortcuts(menuEntries_);
-}
-
-QAction* BrowseBase::Tool(const QString& key) const {
-  const auto it = tools_.find(key);
-  return it == tools_.end() ? nullptr : it->second;
-}
-
-QAction* BrowseBase::MenuEntry(const QString& name) const {
-  const auto it = menuEntries_.find(name);
-  return it == menuEntries_.end() ? nullptr : it->second;
-}
-
-void BrowseBase::SetToggle(const QString& key, bool on) {
-  // The tool and its menu entry show the same check, whichever was clicked.
-  if (QAction* tool = Tool(key)) tool->setChecked(on);
-  for (auto& [name, entry] : menuEntries_)
-    if (entry->property("toolKey").toString() == key) entry->setChecked(on);
-}
-
 bool BrowseBase::HideZero() const { return Detail().HideZero(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,14 +122,11 @@ void BrowseBase::Load() {
   if (loaded_) return;
   loaded_ = true;
   const int queryType = QueryType();
-  setWindowTitle(
-      Txt(queryType == 1 ? QStringLiteral("即时库存查询") : QStringLiteral("可用库存查询")));
+  setWindowTitle(ReportCaption(queryType));
   tools_["UpdateStock"]->setVisible(queryType == 1);
   menuEntries_["mnuView_UpdateStock"]->setVisible(queryType == 1);
   // The filter dialogs may have installed themselves after this window was made.
-  const bool filterWired = static_cast<bool>(FilterRunner());
-  tools_["Filter"]->setEnabled(filterWired);
-  menuEntries_["mnuView_Filter"]->setEnabled(filterWired);
+  EnableFilterTool();
   // The search dialog and this window's own table of searchable fields.
   frmF_ = new frmFind(this);
   connect(frmF_, &frmFind::FindNow, this,
@@ -271,9 +170,7 @@ void BrowseBase::ResetColumnWidths() { widths_->Preset(); }
 void BrowseBase::AutoFitColumns() { widths_->FitAll(); }
 
 QString BrowseBase::PlacementKey() const {
-  const QueryEnvironmentPtr environment = run_->Environment();
-  const int user = environment ? environment->CurrentUserId() : 0;
-  return QStringLiteral("Placement/Report%1User%2").arg(QueryType()).arg(user);
+  return ReportPlacementKey(QueryType(), run_->Environment());
 }
 
 void BrowseBase::Unload() {
@@ -343,16 +240,6 @@ void BrowseBase::keyPressEvent(QKeyEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void BrowseBase::BarList_Click(const QString& key) {
-  const auto command = commands_.find(key);
-  if (command == commands_.end()) return;
-  try {
-    command->second(*this);
-  } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
-  }
-}
-
 void BrowseBase::ToggleHideZero() {
   const bool on = !Detail().HideZero();
   SetToggle(QStringLiteral("mnuHideZero"), on);
@@ -397,9 +284,9 @@ void BrowseBase::SetPrintTexts(PrintSettings& settings) const {
 }
 
 void BrowseBase::FilterAgain() {
-  if (!FilterRunner()) return;
+  if (!InstalledFilterDialogRunner()) return;
   widths_->Save();
-  std::optional<Dictionary> conditions = FilterRunner()(QueryType(), Filter(), this);
+  std::optional<Dictionary> conditions = InstalledFilterDialogRunner()(QueryType(), Filter(), this);
   if (!conditions) return;
   run_->SetConditions(*conditions);
   QApplication::processEvents();
@@ -474,10 +361,8 @@ void BrowseBase::ChooseGridFont() {
 }
 
 void BrowseBase::ShowHelp() {
-  const QString topic = QueryType() == 1 ? QStringLiteral("TarnStockQuery.BrowseBase")
-                                         : QStringLiteral("TarnStockQuery.BrowseBase1");
   if (help_) help_->close();
-  auto* window = new HelpWindow(kHelpFile, topic, this);
+  auto* window = new HelpWindow(kHelpFile, ReportHelpTopic(QueryType()), this);
   help_ = window;
   Windows().ShowModeless(*window);
 }
@@ -515,12 +400,9 @@ void BrowseBase::Rebuild() {
   ui_.grid->SetRows(1);
   const int perform = ConditionInt(Filter(), QStringLiteral("PerformStyle"));
   run_->PrepareColumns();
-  for (int col = 1; col <= ui_.grid->Cols(); ++col) {
-    const qint16 type = Detail().Titles()[static_cast<size_t>(col - 1)].DataType;
-    ui_.grid->SetColAlignment(col, (type == TitleColumn::kNumber || type == TitleColumn::kInteger)
-                                       ? (Qt::AlignRight | Qt::AlignVCenter)
-                                       : (Qt::AlignLeft | Qt::AlignVCenter));
-  }
+  const QList<Qt::Alignment> alignments = ColumnAlignments(Detail());
+  for (int col = 1; col <= ui_.grid->Cols(); ++col)
+    ui_.grid->SetColAlignment(col, alignments[col - 1]);
   // Filling the tree and choosing its first node are the window's doing, not the user's
   // moving to a node; the first node runs once, below.
   activation_->SetQuiet(true);
@@ -529,7 +411,7 @@ void BrowseBase::Rebuild() {
     run_->BuildTree();
   } catch (const std::exception& e) {
     sink_->Clear();
-    ShowError(Txt(kErrorPrefix) + QString::fromUtf8(e.what()));
+    ShowError(QueryErrorText(QString::fromUtf8(e.what())));
   }
   ui_.tree->expandToDepth(0);
   QTreeWidgetItem* first = sink_->NodeAt(1);
@@ -541,13 +423,12 @@ void BrowseBase::Rebuild() {
   }
   QTreeWidgetItem* current = ui_.tree->currentItem();
   currentNodeKey_ = TreeWidgetSink::Key(current);
-  // The stock tree's title names its first node; the material tree's the node it stands on.
-  if (perform == 0)
-    UpdateItemTitle(first ? first->text(0) : QString(), Txt(QStringLiteral("物料信息")));
-  else
-    UpdateItemTitle(current ? current->text(0) : Txt(QStringLiteral("物料")),
-                    Txt(QStringLiteral("仓库信息")));
-  classTitle_ = Txt(perform == 0 ? QStringLiteral(" 仓库信息") : QStringLiteral(" 物料信息"));
+  const QString firstText = first ? first->text(0) : QString();
+  const QString currentText = current ? current->text(0) : QString();
+  const TreeTitles titles = TitlesAfterBuild(perform == 0, first ? &firstText : nullptr,
+                                             current ? &currentText : nullptr);
+  UpdateItemTitle(titles.nodeText, titles.itemTitle);
+  classTitle_ = titles.classTitle;
   ui_.titleClass->setText(classTitle_);
   widths_->Apply();
 }
@@ -557,7 +438,7 @@ void BrowseBase::RunNodeQuery(QTreeWidgetItem* node, const QString& key) {
   try {
     lastQueryOk_ = run_->RunNode(key, node->text(0));
   } catch (const std::exception& e) {
-    ShowError(Txt(kErrorPrefix) + QString::fromUtf8(e.what()));
+    ShowError(QueryErrorText(QString::fromUtf8(e.what())));
     return;
   }
   // A stopped query left the rows (and any filter on them) as they were.
@@ -605,7 +486,7 @@ void BrowseBase::NodeClick(QTreeWidgetItem* node) {
       search_->RowsReloaded();
     }
   } catch (const std::exception& e) {
-    ShowError(Txt(kErrorPrefix) + QString::fromUtf8(e.what()));
+    ShowError(QueryErrorText(QString::fromUtf8(e.what())));
   }
   LogEnd(log, 0);
   const bool cancelled = work->Cancelled();

@@ -10,6 +10,7 @@
 
 #include "base/Dictionary.h"
 #include "browse/BrowseLayout.h"
+#include "browse/FilterDialogRunner.h"
 #include "db/AppConnection.h"
 #include "query/QueryEnvironment.h"
 #include "report/ReportRun.h"
@@ -37,13 +38,6 @@ struct PrintSettings;
 class TreeNodeActivation;
 class TreeWidgetSink;
 class ResultLines;
-
-// Opens a report's filter dialog again from its result window: given the query type and the
-// window's condition set, answers the confirmed new condition set, or nothing when the user
-// cancelled. The filter dialogs install it; until then the window's Filter tool is disabled.
-using FilterDialogRunner = std::function<std::optional<Dictionary>(
-    int queryType, const Dictionary& current, QWidget* parent)>;
-void SetFilterDialogRunner(FilterDialogRunner runner);
 
 // The result window of both reports: the classification tree on the left, the ledger grid of
 // the selected node on the right, tool bar, menus, status bar and the saved view settings.
@@ -167,6 +161,8 @@ class BrowseBase : public QMainWindow {
   QAction* AddMenuEntry(QMenu* menu, const QString& name, const QString& caption,
                         const QString& key);
   void SetToggle(const QString& key, bool on);
+  // The Filter tool and menu entry work once the filter dialogs installed their runner.
+  void EnableFilterTool();
   void ApplyViewSettings();
   void SetPrintTexts(PrintSettings& settings) const;
   void RunNodeQuery(QTreeWidgetItem* node, const QString& key);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "base/SqlQuote.h"
 #include "query/SqlText.h"
 
 namespace tsq::card {
@@ -121,8 +122,9 @@ QString cardInsert(const QString& insert, const QString& identity, int kind, int
     // and date index looks narrower than the material's lines) and looks each one up, some
     // hundred thousand look-ups for a card of a few thousand lines. The result is the same.
     if (kind == kBillLine || kind == kLeftOutLine)
-      only += QStringLiteral("And v1.FInterID In (Select FInterID From ICStockBillEntry Where "
-                             "FItemID=") +
+      only += QStringLiteral(
+                  "And v1.FInterID In (Select FInterID From ICStockBillEntry Where "
+                  "FItemID=") +
               item + QStringLiteral(") ");
     s.insert(where + kWhere.size(), only);
   }
@@ -149,13 +151,11 @@ QString literal(const QVariant& v) {
                                                               : QString::number(d, 'f', 10);
     }
     case QMetaType::QDateTime:
-      return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-             QLatin1Char('\'');
+      return SqlQuote(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     case QMetaType::QDate:
-      return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) +
-             QLatin1Char('\'');
+      return SqlQuote(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
     default:
-      return QLatin1Char('\'') + SqlLiteralBody(v.toString()) + QLatin1Char('\'');
+      return SqlQuote(v.toString());
   }
 }
 

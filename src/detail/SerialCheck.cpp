@@ -3,11 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "base/SqlLines.h"
 #include "base/Variant.h"
 #include "detail/BaseDetail.h"
 #include "entry/Texts.h"
 #include "suite/DispBuilder.h"
-#include "suite/SqlText.h"
 #include "suite/prompt/PromptService.h"
 
 namespace tsq {

@@ -6,11 +6,12 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "base/SqlLines.h"
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "db/odbc/ConnectionString.h"
 #include "entry/Texts.h"
 #include "suite/PropsString.h"
-#include "suite/SqlText.h"
 #include "suite/SuiteComponents.h"
 #include "suite/prompt/PromptService.h"
 
@@ -23,7 +24,6 @@ struct LoginState {
   QString connectionFailure;
   bool testMode = false;
   qint32 hostUserId = 0;
-  bool batchNoRequested = false;
   QString batchNo = QStringLiteral("");
   qint16 lastDisplayMode = 0;
   qint16 shortNumber = 0;
@@ -75,8 +75,6 @@ bool IsTestMode() { return state().testMode; }
 void SetTestMode(bool on) { state().testMode = on; }
 qint32 HostUserID() { return state().hostUserId; }
 void SetHostUserID(qint32 id) { state().hostUserId = id; }
-bool BatchNoRequested() { return state().batchNoRequested; }
-void SetBatchNoRequested(bool on) { state().batchNoRequested = on; }
 QString BatchNoText() { return state().batchNo; }
 qint16 LastDisplayMode() { return state().lastDisplayMode; }
 void SetLastDisplayMode(qint16 mode) { state().lastDisplayMode = mode; }

@@ -28,9 +28,7 @@ void SetTestMode(bool on);
 // The host's user ID, kept only.
 qint32 HostUserID();
 void SetHostUserID(qint32 id);
-// The host's batch-number request, kept only; the batch number text is never filled.
-bool BatchNoRequested();
-void SetBatchNoRequested(bool on);
+// The batch number text a host reads back; it is never filled.
 QString BatchNoText();
 // The display mode of the last Show/ShowAvail that opened a window, kept only.
 qint16 LastDisplayMode();

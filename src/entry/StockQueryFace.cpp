@@ -1,5 +1,6 @@
 #include "TarnStockQuery/StockQueryFace.h"
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "entry/BalanceSwitch.h"
 #include "entry/LoginContext.h"
@@ -9,7 +10,6 @@
 #include "entry/Rights.h"
 #include "entry/SysParameters.h"
 #include "entry/Texts.h"
-#include "suite/SqlText.h"
 #include "suite/SuiteComponents.h"
 #include "suite/prompt/PromptService.h"
 
@@ -205,7 +205,8 @@ double StockQueryFace::GetQty(const QString& sStockNumber, const QString& sItemN
   }
 }
 
-void StockQueryFace::GetBatchNo(bool value) { SetBatchNoRequested(value); }
+// The request changes nothing: no batch number is ever filled for the host to read.
+void StockQueryFace::GetBatchNo(bool) {}
 
 QString StockQueryFace::BatchNo() const { return BatchNoText(); }
 

@@ -1,8 +1,8 @@
 #include "entry/SysParameters.h"
 
+#include "base/SqlLines.h"
 #include "base/Variant.h"
 #include "entry/LoginContext.h"
-#include "suite/SqlText.h"
 
 namespace tsq {
 

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "filter/FilterEnvironment.h"
 #include "filter/FilterTexts.h"
@@ -271,7 +272,7 @@ void FilterDialog::finishLayout() {
 
 QString FilterDialog::modelFilter(const QString& modelText) {
   if (modelText.trimmed().isEmpty()) return QString();
-  return " FModel Like '%" + DoubleApostrophes(modelText) + "%' ";
+  return " FModel Like '%" + SqlEscape(modelText) + "%' ";
 }
 
 void FilterDialog::Load() {
@@ -346,7 +347,7 @@ void FilterDialog::loadPlan(const QString& name) {
   std::vector<PlanValue> values;
   bool read = true;
   try {
-    values = store()->GetPlanValue(props(), rptId_, DoubleApostrophes(name));
+    values = store()->GetPlanValue(props(), rptId_, SqlEscape(name));
   } catch (const std::exception& error) {
     // Loading goes on past a failing store: the controls keep what they show.
     qWarning("scheme %s could not be read: %s", qPrintable(name), error.what());
@@ -372,8 +373,7 @@ QString FilterDialog::valueText(const Binding& binding) const {
     return QString::number(list->currentIndex());
   if (auto* date = qobject_cast<QDateEdit*>(binding.control))
     return date->date().toString("yyyy-MM-dd");
-  if (auto* text = qobject_cast<QLineEdit*>(binding.control))
-    return DoubleApostrophes(text->text());
+  if (auto* text = qobject_cast<QLineEdit*>(binding.control)) return SqlEscape(text->text());
   return QString();
 }
 
@@ -394,7 +394,7 @@ void FilterDialog::setValue(const Binding& binding, const QVariant& stored) {
     QDate value = present ? parseDate(text) : QDate();
     date->setDate(value.isValid() ? value : QDate::currentDate());
   } else if (auto* box = qobject_cast<QLineEdit*>(binding.control)) {
-    box->setText(present ? UndoubleApostrophes(text) : binding.defaultValue.toString());
+    box->setText(present ? SqlUnescape(text) : binding.defaultValue.toString());
   }
 }
 
@@ -417,7 +417,7 @@ void FilterDialog::savePlan(const QString& name) {
   for (const Binding& binding : bindings_) {
     Dictionary row;
     row.SetValue("RptID", rptId_);
-    row.SetValue("Plan", DoubleApostrophes(name));
+    row.SetValue("Plan", SqlEscape(name));
     row.SetValue("Key", binding.key);
     row.SetValue("Value", valueText(binding));
     rows.append(row);
@@ -479,7 +479,7 @@ void FilterDialog::deletePlan() {
                  PromptIcon::Information) != kAnswerYes)
     return;
   try {
-    store()->DelPlan(props(), rptId_, DoubleApostrophes(name));
+    store()->DelPlan(props(), rptId_, SqlEscape(name));
   } catch (const std::exception& error) {
     qWarning("scheme %s not deleted: %s", qPrintable(name), error.what());
   }

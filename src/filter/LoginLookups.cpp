@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "entry/LoginContext.h"
 #include "entry/Rights.h"
@@ -50,7 +51,7 @@ QString LookupRightsCondition(int classId) {
                 allowed.join(',') + ")",
             "FNumber");
         for (const QString& number : classes)
-          rights += " OR t1.FNumber LIKE " + SqlLiteral(number + ".%");
+          rights += " OR t1.FNumber LIKE " + SqlQuote(number + ".%");
       }
       parts << "(" + rights + ")";
     }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "filter/FilterTexts.h"
 #include "filter/Pickers.h"
@@ -19,9 +20,9 @@ namespace tsq {
 QString BatchLookupFilter(const QString& fromItem, const QString& toItem) {
   if (fromItem.isEmpty() && toItem.isEmpty()) return QString();
   QString filter = " FItemID In (Select FItemID From t_ICItem Where  ";
-  if (fromItem.isEmpty()) return filter + "FNumber<='" + DoubleApostrophes(toItem) + "')";
-  filter += " FNumber >='" + DoubleApostrophes(fromItem) + "'";
-  if (!toItem.isEmpty()) return filter + " AND FNumber<='" + DoubleApostrophes(toItem) + "')";
+  if (fromItem.isEmpty()) return filter + "FNumber<='" + SqlEscape(toItem) + "')";
+  filter += " FNumber >='" + SqlEscape(fromItem) + "'";
+  if (!toItem.isEmpty()) return filter + " AND FNumber<='" + SqlEscape(toItem) + "')";
   return filter + ")";
 }
 

@@ -5,11 +5,11 @@
 #include "balances/BalanceRebuild.h"
 #include "base/CheckedOutput.h"
 #include "entry/LoginContext.h"
+#include "entry/OpenLogin.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "host/ReportOptions.h"
 #include "query/QueryEnvironment.h"
-#include "query/ReportRequest.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "base/MessageText.h"
 #include "browse/BrowseBase.h"
 #include "entry/LoginContext.h"
+#include "entry/OpenLogin.h"
 #include "host/ArgParser.h"
 #include "host/CommandRights.h"
 #include "host/Commands.h"

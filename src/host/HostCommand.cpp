@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/CheckedOutput.h"
+#include "entry/OpenLogin.h"
 #include "filter/FilterReportPath.h"
 #include "filter/LoginLookups.h"
 #include "filter/frmAvailFilter.h"
@@ -14,7 +15,6 @@
 #include "host/Commands.h"
 #include "host/WindowPicture.h"
 #include "host/host/HostWindow.h"
-#include "query/ReportRequest.h"
 #include "select/SelectionWindowPath.h"
 #include "suite/prompt/HeadlessPrompts.h"
 

@@ -8,6 +8,7 @@
 
 #include "base/CheckedOutput.h"
 #include "base/MessageText.h"
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "browse/CardGridView.h"
 #include "browse/ExportSequence.h"
@@ -25,7 +26,6 @@
 #include "print/PrintTexts.h"
 #include "query/ConditionSet.h"
 #include "query/ReportRequest.h"
-#include "suite/SqlText.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "TarnStockQuery/StockQueryFace.h"
 #include "base/CheckedOutput.h"
 #include "base/MessageText.h"
+#include "base/SqlQuote.h"
 #include "entry/LoginContext.h"
 #include "host/ArgParser.h"
 #include "host/Commands.h"
 #include "suite/PropsString.h"
-#include "suite/SqlText.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "entry/BalanceSwitch.h"
 #include "entry/LoginContext.h"
+#include "entry/OpenLogin.h"
 #include "query/ReportRequest.h"
 
 namespace tsq::host {

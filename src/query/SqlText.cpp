@@ -5,28 +5,6 @@
 
 namespace tsq {
 
-QString JoinSqlLines(std::initializer_list<QString> fragments) {
-  QString out;
-  bool first = true;
-  for (const QString& f : fragments) {
-    if (!first) out += SqlCrLf();
-    out += f;
-    first = false;
-  }
-  return out;
-}
-
-QString SqlLiteralBody(const QString& userText) {
-  QString out = userText;
-  out.replace(QLatin1Char('\''), QLatin1String("''"));
-  return out;
-}
-
-bool IsSqlInteger(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^-?[0-9]{1,9}$"));
-  return re.match(text).hasMatch();
-}
-
 void CheckSortList(const QString& order) {
   if (order.trimmed().isEmpty()) return;
   static const QRegularExpression item(

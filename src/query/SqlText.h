@@ -3,14 +3,9 @@
 #include <QString>
 #include <initializer_list>
 
-namespace tsq {
+#include "base/SqlLines.h"
 
-// The line break of every generated batch. The batches are compared as text with what the
-// suite's server expects, so the break is always CR LF and is produced only here.
-inline const QString& SqlCrLf() {
-  static const QString crlf = QStringLiteral("\r\n");
-  return crlf;
-}
+namespace tsq {
 
 // Builds a batch piece by piece. `add` appends a fragment as it stands, `line` appends a
 // fragment followed by CR LF.
@@ -40,17 +35,6 @@ class SqlText {
  private:
   QString text_;
 };
-
-// Fragments joined by CR LF, with no break after the last one.
-QString JoinSqlLines(std::initializer_list<QString> fragments);
-
-// A user's text made safe for the inside of a quoted SQL literal: apostrophes doubled.
-// The surrounding quotes belong to the fragment that receives the text.
-QString SqlLiteralBody(const QString& userText);
-
-// True when `text` is a (possibly negative) decimal integer; node keys and ids are put into
-// SQL as numbers only after this check.
-bool IsSqlInteger(const QString& text);
 
 // Checks a user sort list ("FMaterialNumber ASC,FStockNumber DESC"): column names, optionally
 // qualified, each with an optional direction. Anything else is refused because the list is

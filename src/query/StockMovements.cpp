@@ -21,7 +21,7 @@ QString StockBillInserts(const StockBillInsertParts& p) {
   // A bill entry's production date is a datetime; it is kept as 'YYYY-MM-DD' text like the
   // opening balances and the current stock keep it, so that one batch is one row, and a
   // missing date stays '' rather than becoming the datetime's base date.
-  const QString secondLines = JoinSqlLines(
+  const QString secondLines = SqlLines(
       {QStringLiteral(" u1.FKFPeriod,ISNULL(Convert(varchar(10),u1.FKFDate,120),''),u1.FAuxPropID,"
                       "0 From ICStockBill v1"),
        QStringLiteral(" Left Join ICStockBillEntry u1 ON u1.FInterID=v1.FInterID ")});
@@ -47,7 +47,7 @@ QString StockBillInserts(const StockBillInsertParts& p) {
   for (const Bill& b : bills) {
     QString first = QString::fromUtf8(b.first);
     if (p.unitQuantity) first += QString::fromUtf8(b.unit);
-    sql.add(JoinSqlLines({first, secondLines, QString::fromUtf8(b.stockJoin)}));
+    sql.add(SqlLines({first, secondLines, QString::fromUtf8(b.stockJoin)}));
     sql.add(p.insertFilter);
     sql.line(QString::fromUtf8(b.types) + p.audit);
     sql.line(QString::fromUtf8(b.guard));

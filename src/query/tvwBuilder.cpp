@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/SqlQuote.h"
 #include "db/DbError.h"
 #include "query/ConditionSet.h"
 #include "query/SqlText.h"
@@ -15,9 +16,7 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kSubtotal = QStringLiteral("小计");
 
-QString quoted(const Dictionary& c, const QString& key) {
-  return SqlLiteralBody(ConditionText(c, key));
-}
+QString quoted(const Dictionary& c, const QString& key) { return SqlEscape(ConditionText(c, key)); }
 
 QString checkedId(const QString& text, const QString& nodeKey) {
   if (!IsSqlInteger(text))
@@ -290,7 +289,7 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
              QStringLiteral("                             )")});
 
   if (instant) {
-    sql.add(JoinSqlLines(
+    sql.add(SqlLines(
         {QStringLiteral(
              " Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FStockID,u1.FQty,"),
          QStringLiteral(" u1.FKFPeriod,") + storedDay(QStringLiteral("u1.FKFDate")) +
@@ -347,7 +346,7 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
       // and the stock rights, all of which a balance row names. They come first, as the
       // lines they hold would: of texts equal under the database's comparison (a batch
       // number in other letters), a group shows the one its first row brings.
-      sql.add(JoinSqlLines(
+      sql.add(SqlLines(
           {QStringLiteral("Insert Into #TempInventory Select u1.FItemID,u1.FBatchNo,u1.FStockID,"
                           "u1.FQty,u1.FCUQty,"),
            QStringLiteral(" u1.FKFPeriod,u1.FKFDate,u1.FAuxPropID,0 From ") + StockBalanceTable() +
@@ -367,7 +366,7 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
     // row. From a month end, the stock-unit figure comes along: the quantity as the column
     // holds it over the coefficient, as the aggregation from all history divides it (the
     // quotient of the wider sum would have another scale on SQL Server).
-    sql.add(JoinSqlLines(
+    sql.add(SqlLines(
         {QStringLiteral("Insert Into #TempInventory Select  u1.FItemID,u1.FBatchNo,u1.FStockID,"
                         "sum(u1.FBegQty),") +
              (cut ? QStringLiteral("Convert(decimal(28,10),sum(u1.FBegQty))/max(t4.FCoefficient),")
@@ -658,7 +657,7 @@ QString tvwBuilder::GetAvailSql(const Dictionary& c, const QString& nodeKey,
       // as the node clause selects them; without the point a class "1.01" would also take
       // the materials of "1.011", which do have stock, as zero rows.
       const int paren = caption.indexOf(QLatin1Char('('));
-      const QString code = SqlLiteralBody(paren >= 0 ? caption.left(paren) : caption);
+      const QString code = SqlEscape(paren >= 0 ? caption.left(paren) : caption);
       sql.line(QStringLiteral(" and  t1.FNumber <> '") + code +
                QStringLiteral("' and t1.FNumber like '") + code + QStringLiteral(".%' "));
     } else {

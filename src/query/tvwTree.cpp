@@ -1,6 +1,7 @@
 // The parts of the builder that read the database: the system parameters and the tree.
 #include <stdexcept>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "db/DbError.h"
 #include "entry/SysParameters.h"
@@ -67,7 +68,7 @@ QString tvwBuilder::ChildMaterialSql(const Dictionary& c, qlonglong parentId) co
   BuildDataRightCondition([env](int kind) { return env && env->DataRightOn(kind); }, userId_,
                           {table}, rights);
   auto quoted = [&c](const char* key) {
-    return SqlLiteralBody(ConditionText(c, QString::fromLatin1(key)));
+    return SqlEscape(ConditionText(c, QString::fromLatin1(key)));
   };
   QString sql = QStringLiteral("SELECT t1.* FROM t_ICItem t1 ");
   if (!rights.join.isEmpty()) sql += QLatin1Char(',') + rights.join;

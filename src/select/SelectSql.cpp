@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "query/SqlText.h"
 
@@ -136,7 +137,7 @@ SelectHostCondition BuildHostCondition(int mode, const Dictionary& dict, QString
     const QString text = IsEmptyOrNull(v) ? QString() : ToText(v);
     return text.isEmpty()
                ? QString()
-               : QStringLiteral("AND u1.FBatchNo='") + SqlLiteralBody(text) + QStringLiteral("'");
+               : QStringLiteral("AND u1.FBatchNo='") + SqlEscape(text) + QStringLiteral("'");
   };
   auto material = [&] {
     out.lines.append(

@@ -10,10 +10,10 @@
 #include <cmath>
 
 #include "base/Variant.h"
-#include "print/HeadingBreak.h"
 #include "browse/HelpWindow.h"
 #include "browse/LedgerGrid.h"
 #include "entry/Texts.h"
+#include "print/HeadingBreak.h"
 #include "report/PickRows.h"
 #include "suite/prompt/WindowRunner.h"
 

@@ -3,8 +3,8 @@
 #include <QHash>
 
 #include "suite/BuiltInComponents.h"
-#include "suite/GridFormatter.h"
 #include "suite/DispBuilder.h"
+#include "suite/GridFormatter.h"
 #include "suite/export/ExportComponent.h"
 
 namespace tsq {

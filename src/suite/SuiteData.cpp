@@ -7,11 +7,11 @@
 #include <QPair>
 #include <stdexcept>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "db/odbc/ConnectionString.h"
 #include "suite/BuiltInComponents.h"
 #include "suite/PropsString.h"
-#include "suite/SqlText.h"
 #include "suite/SuiteComponents.h"
 
 namespace tsq {

@@ -9,10 +9,10 @@
 #include "browse/BrowseBase.h"
 #include "browse/BrowseFixture.h"
 #include "browse/ColumnDrag.h"
-#include "print/HeadingBreak.h"
 #include "browse/LedgerGrid.h"
 #include "common/DemoDatabase.h"
 #include "common/LoginFixture.h"
+#include "print/HeadingBreak.h"
 #include "query/ConditionSet.h"
 
 namespace tsq {

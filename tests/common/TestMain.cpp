@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Every test program runs headless at a fixed 96 dpi so that widget sizes and rendered
 // texts are the same on every machine.

@@ -130,6 +130,6 @@ TEST_P(RebuildFailure, LeavesTheOldStockWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Injected, RebuildFailure,
                          testing::Combine(testing::ValuesIn(kCases), testing::Bool()),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& c) { return "Case" + std::to_string(c.index); });
 
 }  // namespace

@@ -367,16 +367,28 @@ TEST_F(DetailFixture, CellsHoldBarsAndFollowEachNewResultsFieldOrder) {
   QStringList names = kStockFields;
   std::reverse(names.begin(), names.end());
   for (const QString& f : names)
-    fields.push_back({f, f.endsWith("Qty") || f.endsWith("Decimal") || f == "FStockTypeID" ||
-                                 f == "FKFPeriod"
-                             ? FieldType::Number
-                             : FieldType::Text});
-  std::vector<QVariant> values{1,   2,          3,          QStringLiteral("备注"),
-                               QStringLiteral(" "), 90, QStringLiteral("2026-01-02"),
-                               4.25, QStringLiteral("箱"), 42.125, QStringLiteral("个"),
-                               QStringLiteral("成品仓"), QStringLiteral("01"),
-                               QStringLiteral("B2"), QString(), QStringLiteral(" "),
-                               QStringLiteral("垫片"), QStringLiteral("1.02")};
+    fields.push_back(
+        {f, f.endsWith("Qty") || f.endsWith("Decimal") || f == "FStockTypeID" || f == "FKFPeriod"
+                ? FieldType::Number
+                : FieldType::Text});
+  std::vector<QVariant> values{1,
+                               2,
+                               3,
+                               QStringLiteral("备注"),
+                               QStringLiteral(" "),
+                               90,
+                               QStringLiteral("2026-01-02"),
+                               4.25,
+                               QStringLiteral("箱"),
+                               42.125,
+                               QStringLiteral("个"),
+                               QStringLiteral("成品仓"),
+                               QStringLiteral("01"),
+                               QStringLiteral("B2"),
+                               QString(),
+                               QStringLiteral(" "),
+                               QStringLiteral("垫片"),
+                               QStringLiteral("1.02")};
   ASSERT_EQ(values.size(), static_cast<size_t>(names.size()));
   Load(1, std::make_shared<Recordset>(fields, values, QStringLiteral("select 2")));
   cells = detail.DRowCells(2, colour);

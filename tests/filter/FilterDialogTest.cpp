@@ -372,10 +372,10 @@ TEST(FilterDialog, SaveWithPrompt) {
       EXPECT_FALSE(fx.profile->calls.join(",").contains("SaveProfile"));
       continue;
     }
-    EXPECT_TRUE(fx.profile->calls.contains("SaveProfile:" + DoubleApostrophes(c.saved)))
+    EXPECT_TRUE(fx.profile->calls.contains("SaveProfile:" + SqlEscape(c.saved)))
         << fx.profile->calls.join(",").toStdString();
     EXPECT_EQ(fx.profile->calls.indexOf("UpdateNextChooseValue") + 1,
-              fx.profile->calls.indexOf("SaveProfile:" + DoubleApostrophes(c.saved)));
+              fx.profile->calls.indexOf("SaveProfile:" + SqlEscape(c.saved)));
     EXPECT_EQ(fx.profile->value(999, c.saved, "BItem"), "typed");
     EXPECT_EQ(d.CurrentPlan(), c.saved);
     auto* list = child<QListWidget>(d, "lvwProject");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/SqlQuote.h"
 #include "filter/FilterEnvironment.h"
 #include "suite/lookup/Lookup.h"
 #include "suite/scheme/ProfileStore.h"
@@ -42,7 +43,7 @@ class MemoryProfile : public ProfileStore {
   }
   std::vector<PlanValue> GetPlanValue(const QString&, int rptId, const QString& plan) override {
     calls << "GetPlanValue:" + plan;
-    auto it = schemes.find({rptId, UndoubleApostrophes(plan)});
+    auto it = schemes.find({rptId, SqlUnescape(plan)});
     return it == schemes.end() ? std::vector<PlanValue>{} : it->second.values;
   }
   void UpdateNextChooseValue(const QString&, int) override { calls << "UpdateNextChooseValue"; }
@@ -51,7 +52,7 @@ class MemoryProfile : public ProfileStore {
     if (failSave) throw std::runtime_error("disk full");
     if (rows.isEmpty()) return;
     const int rptId = rows[0].Value("RptID").toInt();
-    const QString plan = UndoubleApostrophes(rows[0].Value("Plan").toString());
+    const QString plan = SqlUnescape(rows[0].Value("Plan").toString());
     Scheme scheme;
     for (const Dictionary& row : rows) {
       scheme.values.push_back({row.Value("Key").toString(), row.Value("Value")});
@@ -64,7 +65,7 @@ class MemoryProfile : public ProfileStore {
   }
   void DelPlan(const QString&, int rptId, const QString& plan) override {
     calls << "DelPlan:" + plan;
-    schemes.erase({rptId, UndoubleApostrophes(plan)});
+    schemes.erase({rptId, SqlUnescape(plan)});
   }
   QString FindChooseValue(const QString&, int rptId) override {
     for (const auto& [key, scheme] : schemes)

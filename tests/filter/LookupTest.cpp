@@ -157,7 +157,8 @@ TEST_F(LookupTest, StockLookupRespectsTheUsersRights) {
   session.reset();
   login(2);
   const QString condition = LookupRightsCondition(5);
-  EXPECT_TRUE(condition.contains("CharIndex(',2,',','+t1.FRightUserID+',')>0")) << condition.toStdString();
+  EXPECT_TRUE(condition.contains("CharIndex(',2,',','+t1.FRightUserID+',')>0"))
+      << condition.toStdString();
   // Straight from the tables: granted to the clerk or the clerk's groups, singly or through a
   // class whose code starts the stock's code, and naming the clerk in FRightUserID.
   QStringList subjects = sqlColumn("SELECT FGroupID FROM t_Group WHERE FUserID=2", "FGroupID");

@@ -146,8 +146,8 @@ TEST_P(ClassificationTree, NodesMatchTheTablesForUserAndConditions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RightsLists, ClassificationTree, ::testing::Values(false, true),
-                         [](const auto& info) {
-                           return info.param ? std::string("PlainLists") : std::string("Demo");
+                         [](const auto& c) {
+                           return c.param ? std::string("PlainLists") : std::string("Demo");
                          });
 
 }  // namespace

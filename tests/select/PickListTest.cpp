@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"StockCodedLikeAClass", "FStockID=30 and FQty>0"},
         // A finished good in stock 01.02, granted to user 12 and to the group of 2 and 12.
         Case{"FinishedGoods", "FStockID=21 and FQty>0"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<Case>& c) { return std::string(c.param.what); });
 
 }  // namespace
 }  // namespace tsq

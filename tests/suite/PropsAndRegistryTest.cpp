@@ -48,7 +48,7 @@ TEST(PropsString, ThePlainReadingFindsTheFirstOccurrence) {
 
 class Marker : public Component {
  public:
-  explicit Marker(QString name) : name(std::move(name)) {}
+  explicit Marker(QString text) : name(std::move(text)) {}
   QString name;
 };
 

@@ -1136,13 +1136,13 @@ class Generator {
                 "INSERT INTO ICSerialFlow(FInterID,FTranTypeID,FEntryID,FItemID,FSNListID,"
                 "FSerialNum,FStatus,FLast) VALUES(?,?,?,?,?,?,1,1)");
     for (int i = 0; i < int(serialLists_.size()); ++i) {
-      const SerialList& list = serialLists_[i];
-      int n = list.count;
+      const SerialList& serials = serialLists_[i];
+      int n = serials.count;
       if (i % 40 == 3) n = std::max(0, n - 1);
       if (i % 97 == 10) n += 1;
       for (int k = 1; k <= n; ++k) {
-        flow << list.interId << list.tranType << list.entryId << list.item << list.listId
-             << join({"L", std::to_string(list.listId), "-", pad(k, 3)});
+        flow << serials.interId << serials.tranType << serials.entryId << serials.item
+             << serials.listId << join({"L", std::to_string(serials.listId), "-", pad(k, 3)});
         flow.run();
       }
     }

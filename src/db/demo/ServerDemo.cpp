@@ -8,6 +8,7 @@
 #include <charconv>
 #include <memory>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "db/AppConnection.h"
 #include "db/DbBackend.h"
@@ -23,9 +24,7 @@ constexpr int kRowsPerInsert = 500;
 constexpr int kInsertsPerBatch = 4;
 
 QString quoted(const QString& text, bool unicodePrefix) {
-  QString out = text;
-  out.replace('\'', "''");
-  return (unicodePrefix ? QStringLiteral("N'") : QStringLiteral("'")) + out + '\'';
+  return (unicodePrefix ? QStringLiteral("N") : QString()) + SqlQuote(text);
 }
 
 QString bracketed(const QString& name) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "base/SqlQuote.h"
 #include "db/DbError.h"
 #include "db/tsql/EagerAggregation.h"
 #include "db/tsql/SqlValues.h"
@@ -39,10 +40,6 @@ namespace {
 
 QString quoteName(const QString& name) {
   return QLatin1Char('"') + QString(name).replace('"', QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-QString quoteText(const QString& text) {
-  return QLatin1Char('\'') + QString(text).replace('\'', QLatin1String("''")) + QLatin1Char('\'');
 }
 
 bool isTemp(const QString& name) { return name.startsWith('#'); }
@@ -737,13 +734,13 @@ class Translator {
 
   QString literalDateTime(const Out& o, const Token& at) {
     QString text = o.expr->text;
-    if (text.trimmed().isEmpty()) return quoteText(CanonicalDateTime(BaseDateTime()));
+    if (text.trimmed().isEmpty()) return SqlQuote(CanonicalDateTime(BaseDateTime()));
     auto parsed = ParseSqlDateTime(text);
     if (!parsed)
       conversionError(at, QStringLiteral("Conversion failed when converting date and/or time "
                                          "from character string '%1'")
                               .arg(text));
-    return quoteText(CanonicalDateTime(*parsed));
+    return SqlQuote(CanonicalDateTime(*parsed));
   }
 
   // Converts an emitted value to a SQL Server type class, as an implicit conversion would.
@@ -805,7 +802,7 @@ class Translator {
         o.decimal = DecimalOfLiteral(e.text);
         return o;
       case Expr::Kind::String:
-        o.sql = quoteText(e.text);
+        o.sql = SqlQuote(e.text);
         o.type = SqlType::Text;
         return o;
       case Expr::Kind::Null:
@@ -1108,7 +1105,7 @@ class Translator {
         QString upper = prefix.toCaseFolded();
         upper.back() = QChar(upper.back().unicode() + 1);
         range = QStringLiteral("%1 COLLATE TSQL >= %2 AND %1 COLLATE TSQL < %3 AND ")
-                    .arg(value.sql, quoteText(prefix), quoteText(upper));
+                    .arg(value.sql, SqlQuote(prefix), SqlQuote(upper));
       }
     }
     o.sql = e.negated ? QStringLiteral("(NOT %1)").arg(call)
@@ -1238,7 +1235,7 @@ class Translator {
     auto it = parts.find(part.text);
     if (it == parts.end())
       unsupported(part.at, QStringLiteral("date part '%1' of %2").arg(part.text, e.text));
-    return quoteText(it.value());
+    return SqlQuote(it.value());
   }
 
   QString dateArg(const Out& a) {

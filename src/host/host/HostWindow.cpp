@@ -312,12 +312,12 @@ void HostWindow::showReturned() {
   tblRows_->setColumnCount(0);
   if (!rows) return;
   const QStringList fields = rows->Value("FieldsDesc").toStringList();
-  const QVariantList data = rows->Value("Data").toList();
+  const QVariantList records = rows->Value("Data").toList();
   tblRows_->setColumnCount(fields.size());
   tblRows_->setHorizontalHeaderLabels(fields);
-  tblRows_->setRowCount(data.size());
-  for (int r = 0; r < data.size(); ++r) {
-    const Dictionary row = data[r].value<Dictionary>();
+  tblRows_->setRowCount(records.size());
+  for (int r = 0; r < records.size(); ++r) {
+    const Dictionary row = records[r].value<Dictionary>();
     for (int c = 0; c < fields.size(); ++c)
       tblRows_->setItem(r, c, new QTableWidgetItem(ToText(row.Value(fields[c]))));
   }

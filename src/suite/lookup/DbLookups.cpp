@@ -12,15 +12,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 #include "suite/prompt/WindowRunner.h"
 
 namespace tsq {
-
-QString SqlLiteral(const QString& text) {
-  QString doubled = text;
-  return "'" + doubled.replace("'", "''") + "'";
-}
 
 QString ContainsPattern(const QString& text) {
   QString escaped;
@@ -30,7 +26,7 @@ QString ContainsPattern(const QString& text) {
     else
       escaped += c;
   }
-  return SqlLiteral("%" + escaped + "%");
+  return SqlQuote("%" + escaped + "%");
 }
 
 LookupWindow::LookupWindow(const QString& caption, QStringList fields, QStringList titles,

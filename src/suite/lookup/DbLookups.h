@@ -89,8 +89,6 @@ class DbLookups : public LookupProvider,
   LookupSource source_;
 };
 
-// The text as an SQL literal with its apostrophes doubled.
-QString SqlLiteral(const QString& text);
 // A LIKE pattern that finds the text anywhere, with the wildcard characters taken
 // literally.
 QString ContainsPattern(const QString& text);

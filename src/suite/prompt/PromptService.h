@@ -16,16 +16,30 @@ namespace tsq {
 // so that tests answer prompts by script. Button sets and answers use the suite's values.
 enum class PromptIcon { None, Critical, Question, Warning, Information };
 
-enum PromptButtons { kOkOnly = 0, kOkCancel = 1, kAbortRetryIgnore = 2, kYesNoCancel = 3,
-                     kYesNo = 4, kRetryCancel = 5 };
+enum PromptButtons {
+  kOkOnly = 0,
+  kOkCancel = 1,
+  kAbortRetryIgnore = 2,
+  kYesNoCancel = 3,
+  kYesNo = 4,
+  kRetryCancel = 5
+};
 
-enum PromptAnswer { kAnswerNone = 0, kAnswerOk = 1, kAnswerCancel = 2, kAnswerAbort = 3,
-                    kAnswerRetry = 4, kAnswerIgnore = 5, kAnswerYes = 6, kAnswerNo = 7 };
+enum PromptAnswer {
+  kAnswerNone = 0,
+  kAnswerOk = 1,
+  kAnswerCancel = 2,
+  kAnswerAbort = 3,
+  kAnswerRetry = 4,
+  kAnswerIgnore = 5,
+  kAnswerYes = 6,
+  kAnswerNo = 7
+};
 
 struct PromptRequest {
   enum class Kind { Message, Text, OpenFile, SaveFile, Font, Assistant };
   Kind kind = Kind::Message;
-  QString text;   // message, or the label of a text prompt
+  QString text;  // message, or the label of a text prompt
   QString title;
   int buttons = kOkOnly;
   PromptIcon icon = PromptIcon::None;

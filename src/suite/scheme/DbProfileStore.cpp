@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/SqlQuote.h"
 #include "base/Variant.h"
 
 namespace tsq {
@@ -11,11 +12,10 @@ namespace tsq {
 namespace {
 
 // Every text reaches SQL as a quoted literal with its apostrophes doubled.
-QString literal(const QString& text) { return "'" + DoubleApostrophes(text) + "'"; }
 
 QString valueLiteral(const QVariant& value) {
   if (IsNull(value)) return QStringLiteral("NULL");
-  return literal(ToText(value));
+  return SqlQuote(ToText(value));
 }
 
 QString owner(int user, int rptId) {
@@ -23,7 +23,7 @@ QString owner(int user, int rptId) {
 }
 
 QString planWhere(int user, int rptId, const QString& plan) {
-  return owner(user, rptId) + " AND FPlan=" + literal(plan);
+  return owner(user, rptId) + " AND FPlan=" + SqlQuote(plan);
 }
 
 struct SchemeRows {
@@ -49,7 +49,7 @@ QList<SchemeRows> groupRows(const QList<Dictionary>& rows) {
       throw std::invalid_argument(QStringLiteral("%1: \"RptID\" is not a number: %2")
                                       .arg(where, row.Value("RptID").toString())
                                       .toStdString());
-    QString plan = UndoubleApostrophes(ToText(row.Value("Plan"))).trimmed();
+    QString plan = SqlUnescape(ToText(row.Value("Plan"))).trimmed();
     QString key = ToText(row.Value("Key")).trimmed();
     if (plan.isEmpty())
       throw std::invalid_argument(
@@ -57,7 +57,7 @@ QList<SchemeRows> groupRows(const QList<Dictionary>& rows) {
     if (key.isEmpty())
       throw std::invalid_argument(QStringLiteral("%1 has an empty key").arg(where).toStdString());
     QVariant value = row.Value("Value");
-    if (!IsNull(value)) value = UndoubleApostrophes(ToText(value));
+    if (!IsNull(value)) value = SqlUnescape(ToText(value));
 
     SchemeRows* scheme = nullptr;
     for (auto& s : schemes)
@@ -136,7 +136,7 @@ std::vector<PlanValue> DbProfileStore::GetPlanValue(const QString& props, int rp
       "p.FUserID=e.FUserID AND p.FRptID=e.FRptID AND p.FPlan=e.FPlan AND p.FVersion=e.FVersion "
       "WHERE " +
       QStringLiteral("e.FUserID=%1 AND e.FRptID=%2 AND e.FPlan=").arg(user).arg(rptId) +
-      literal(UndoubleApostrophes(plan)) + " ORDER BY e.FIndex");
+      SqlQuote(SqlUnescape(plan)) + " ORDER BY e.FIndex");
   std::vector<PlanValue> values;
   if (!rs) return values;
   for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
@@ -202,10 +202,10 @@ void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& 
               "VALUES (%1,%2,%3,%4,%5,%6,%7)")
               .arg(user)
               .arg(s.rptId)
-              .arg(literal(s.plan))
+              .arg(SqlQuote(s.plan))
               .arg(version)
               .arg(i + 1)
-              .arg(literal(s.values[i].key), valueLiteral(s.values[i].value)));
+              .arg(SqlQuote(s.values[i].key), valueLiteral(s.values[i].value)));
     const qint64 seq = number(
         db,
         "SELECT ISNULL(MAX(FSaveSeq),0)+1 AS FNext FROM t_RptPlan WHERE " + owner(user, s.rptId),
@@ -224,14 +224,14 @@ void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& 
                          "VALUES (%1,%2,%3,%4,%5,%6)")
               .arg(user)
               .arg(s.rptId)
-              .arg(literal(s.plan))
+              .arg(SqlQuote(s.plan))
               .arg(version)
               .arg(status)
               .arg(seq));
     // From here on the new version is the scheme; what follows only tidies up.
     // The mark moves here: the other schemes lose it, in their header and in their rows.
     if (s.nextChoose) {
-      const QString others = owner(user, s.rptId) + " AND FPlan<>" + literal(s.plan);
+      const QString others = owner(user, s.rptId) + " AND FPlan<>" + SqlQuote(s.plan);
       tidy(db, "UPDATE t_RptPlan SET FStatus=0 WHERE " + others + " AND FStatus<>0");
       tidy(db, "UPDATE t_RptPlanEntry SET FValue='0' WHERE " + others +
                    " AND FKey='chkNextChoose' AND FValue='1'");
@@ -244,7 +244,7 @@ void DbProfileStore::SaveProfile(const QString& props, const QList<Dictionary>& 
 
 void DbProfileStore::DelPlan(const QString& props, int rptId, const QString& plan) {
   AppConnection& db = connection(props);
-  const QString where = planWhere(user_(props), rptId, UndoubleApostrophes(plan));
+  const QString where = planWhere(user_(props), rptId, SqlUnescape(plan));
   // The header row is the scheme: once it is gone, its rows are never read again.
   db.ExecuteRaiseErr("DELETE FROM t_RptPlan WHERE " + where);
   tidy(db, "DELETE FROM t_RptPlanEntry WHERE " + where);
@@ -265,23 +265,23 @@ void DbProfileStore::SaveRptFormat(const QString& props, int rptId, const QStrin
   if (name.trimmed().isEmpty()) throw std::invalid_argument("a report format needs a name");
   AppConnection& db = connection(props);
   const int user = user_(props);
-  const QString where = owner(user, rptId) + " AND FName=" + literal(name);
+  const QString where = owner(user, rptId) + " AND FName=" + SqlQuote(name);
   RecordsetPtr rs = db.ExecuteWithProtect("SELECT FName FROM t_RptFormat WHERE " + where);
   if (rs && rs->RecordCount() > 0)
-    db.ExecuteRaiseErr("UPDATE t_RptFormat SET FFormat=" + literal(format) + " WHERE " + where);
+    db.ExecuteRaiseErr("UPDATE t_RptFormat SET FFormat=" + SqlQuote(format) + " WHERE " + where);
   else
     db.ExecuteRaiseErr(QStringLiteral("INSERT INTO t_RptFormat (FUserID,FRptID,FName,FFormat) "
                                       "VALUES (%1,%2,%3,%4)")
                            .arg(user)
                            .arg(rptId)
-                           .arg(literal(name), literal(format)));
+                           .arg(SqlQuote(name), SqlQuote(format)));
 }
 
 QString DbProfileStore::LoadRptFormat(const QString& props, int rptId, const QString& name) {
   AppConnection& db = connection(props);
   RecordsetPtr rs =
       db.ExecuteWithProtect("SELECT FFormat FROM t_RptFormat WHERE " + owner(user_(props), rptId) +
-                            " AND FName=" + literal(name));
+                            " AND FName=" + SqlQuote(name));
   if (!rs || rs->RecordCount() < 1) return QString();
   rs->MoveFirst();
   return ToText(rs->Value("FFormat"));

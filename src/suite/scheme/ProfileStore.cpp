@@ -24,16 +24,6 @@ const ComponentRegistration registerProfileRead(progid::kProfileRead, makeStore)
 
 ProfileStore::~ProfileStore() = default;
 
-QString UndoubleApostrophes(const QString& text) {
-  QString result = text;
-  return result.replace(QStringLiteral("''"), QStringLiteral("'"));
-}
-
-QString DoubleApostrophes(const QString& text) {
-  QString result = text;
-  return result.replace(QStringLiteral("'"), QStringLiteral("''"));
-}
-
 ProfileStorePtr CreateProfile() {
   // The registrations above sit in this file, so whoever creates a store links them.
   (void)registerProfile;

@@ -63,10 +63,6 @@ class ProfileStore : public Component {
 
 using ProfileStorePtr = std::shared_ptr<ProfileStore>;
 
-// Undoes the apostrophe doubling the dialogs apply before calling the store.
-QString UndoubleApostrophes(const QString& text);
-QString DoubleApostrophes(const QString& text);
-
 namespace progid {
 inline constexpr const char* kProfile = "TarnMCaculateRpt.Profile";
 inline constexpr const char* kProfileRead = "TarnMCaculateRpt.ProfileRead";
