@@ -171,7 +171,8 @@ TEST(ExactDivisionTest, TheQuotientsDoubleIsTheOneItsTextReadsAs) {
   auto shortest = [](double v) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::stod(std::string(buf, res.ptr));
+    // strtod, not stod: a subnormal such as 5e-324 reads back with ERANGE, which stod throws.
+    return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
   };
   auto valueOf = [](const exact::Decimal& d) {
     std::string text = d.negative ? "-" : "";
@@ -181,7 +182,7 @@ TEST(ExactDivisionTest, TheQuotientsDoubleIsTheOneItsTextReadsAs) {
       digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
       u /= 10;
     } while (u != 0);
-    return std::stod(text + digits + "e" + std::to_string(d.exponent));
+    return std::strtod((text + digits + "e" + std::to_string(d.exponent)).c_str(), nullptr);
   };
   const double values[] = {0.0,
                            -0.0,
