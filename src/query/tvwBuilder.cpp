@@ -314,15 +314,14 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
     if (cut) {
       // The bills after the month end while the month is valid; all of them should it have
       // gone stale since the batch was built (the balance rows then do not count either).
-      const QString from = QStringLiteral("(Select Case When ") +
-                           StockBalanceValidTest(*cut, basis) + QStringLiteral(" Then '") +
-                           cut->monthEnd.addDays(1).toString(kDateFormat) +
-                           QStringLiteral("' Else '") + start + QStringLiteral("' End)");
-      const QString to = QStringLiteral("  And v1.FDate<'") +
-                         ConditionDate(c, "Date").addDays(1).toString(kDateFormat) +
-                         QStringLiteral("' ");
+      const QString next = QStringLiteral("'") + cut->monthEnd.addDays(1).toString(kDateFormat) +
+                           QStringLiteral("'");
+      const QString valid = StockBalanceValidTest(*cut, basis);
       if (!spelt) {
-        billDates = QStringLiteral(" And v1.FDate>=") + from + to;
+        billDates =
+            QStringLiteral(" And v1.FDate>=(Select Case When ") + valid + QStringLiteral(" Then ") +
+            next + QStringLiteral(" Else '") + start + QStringLiteral("' End)  And v1.FDate<'") +
+            ConditionDate(c, "Date").addDays(1).toString(kDateFormat) + QStringLiteral("' ");
       } else {
         // All history's date range, so that the bills are walked as all history walks them;
         // a bill before the month end only when it holds a line of such a batch (decided on
@@ -330,9 +329,6 @@ QString tvwBuilder::GetDetailSql(const Dictionary& c, const QString& nodeKey,
         // walk stays the one of the date range), and of it only those lines; every bill
         // should the month have gone stale. The day is a literal, compared as it stands on
         // every bill; the month's validity is asked once.
-        const QString next = QStringLiteral("'") + cut->monthEnd.addDays(1).toString(kDateFormat) +
-                             QStringLiteral("'");
-        const QString valid = StockBalanceValidTest(*cut, basis);
         billDates = dateClause + QStringLiteral(" And (Case When v1.FDate>=") + next +
                     QStringLiteral(" Then 1 When v1.FInterID In (Select FInterID From ") +
                     StockBalanceSpellingBillTable() + QStringLiteral(") Then 1 When ") + valid +
