@@ -18,6 +18,9 @@ qint64 tickMs = 100;
 // Work shorter than this shows no button: it would only flicker.
 qint64 buttonAfterMs = 300;
 
+// The count a query shows while its rows come.
+QString rowsFetched() { return Txt(QStringLiteral("已取 %1 行")); }
+
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -44,7 +47,7 @@ BusyWork::BusyWork(QWidget& window, QLabel& status, QStatusBar* bar, const QStri
       status_(status),
       bar_(bar),
       what_(what),
-      count_(count.isNull() ? Txt(QStringLiteral("已取 %1 行")) : count),
+      count_(count.isNull() ? rowsFetched() : count),
       before_(status.text()),
       watch_([this](qint64 rows) { return Tick(rows); }) {
   clock_.start();
@@ -68,7 +71,7 @@ void BusyWork::SetPatience(qint64 tick, qint64 buttonAfter) {
 }
 
 QString BusyWork::Progress(const QString& what, qint64 rows, double seconds) {
-  return Progress(what, Txt(QStringLiteral("已取 %1 行")), rows, seconds);
+  return Progress(what, rowsFetched(), rows, seconds);
 }
 
 QString BusyWork::Progress(const QString& what, const QString& count, qint64 done, double seconds) {
