@@ -137,6 +137,23 @@ TEST(FailedWrites, AWriteCutOffPartWayLeavesTheOldFileAndNoTemporaryOne) {
   EXPECT_EQ(leftovers(dir.path("")), QStringList());
 }
 
+// The same limit met by the database's own temporary files, which a large grouping or sort
+// spills to before the first row is written: the message says why, not only "disk I/O error".
+TEST(FailedWrites, ATemporaryFileOfTheDatabaseCutOffSaysTheFileWasTooLarge) {
+  test::ScratchDir dir;
+  RunOptions options;
+  options.shellPrefix = QStringLiteral("ulimit -f 8;");
+  options.stdoutTo = QStringLiteral("/dev/null");
+  const test::ProgramRun run =
+      RunProgram(report("csv") + QStringList{"--set", "InstantStock=0"}, options);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("disk I/O error: 文件太大")))
+      << run.err.toStdString();
+  // The database answers the next query.
+  const test::ProgramRun again = RunProgram(report("csv") + QStringList{"--set", "InstantStock=0"});
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+}
+
 TEST(FailedWrites, NoFileInAMissingFolderOverAFolderOrOverTheDatabase) {
   test::ScratchDir dir;
   const struct {

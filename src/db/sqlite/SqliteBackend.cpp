@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include "base/FileTarget.h"
 #include "base/Variant.h"
 #include "db/BatchWatch.h"
 #include "db/DbError.h"
@@ -17,7 +18,16 @@ namespace tsq {
 
 namespace {
 
-QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+// SQLite's message, and for a failed read or write of a file (the database or one of the
+// temporary files a large sort or grouping spills to) the system's reason, which SQLite's
+// "disk I/O error" leaves out: a file-size limit, a full disk, a vanished file.
+QString lastError(sqlite3* db) {
+  QString message = QString::fromUtf8(sqlite3_errmsg(db));
+  const int systemError = sqlite3_system_errno(db);
+  if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR && systemError != 0)
+    message += QStringLiteral(": ") + WriteErrorReason(systemError);
+  return message;
+}
 
 // How long a statement waits for another program's lock on the file before it gives up.
 constexpr int kBusyWaitSeconds = 5;
