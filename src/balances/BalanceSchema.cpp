@@ -85,19 +85,35 @@ CREATE TABLE IF NOT EXISTS t_TsqBalanceSpellingBill (
 ) WITHOUT ROWID;
 )";
 
-// A line or an opening balance that writes a batch number in another spelling than the one
-// the last build saw, of a batch not listed yet, while a kept month holds a line of that batch:
-// every month from the batch's first bill on goes stale, and the next rebuild lists it. Each
-// write asks one index: whether the batch was seen in another spelling.
+// A line or an opening balance that writes a batch number in another spelling than
+// the one the last build saw, of a batch not listed yet, while a kept month holds a line of that
+// batch: every month from the batch's first bill on goes stale, and the next rebuild lists it.
+// A write asks one index: whether the batch was seen in another spelling.
 #define TSQ_FIRST_DAY                                                                   \
   "SELECT min(FFirstDay) FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND " \
   "FBatchNo=NEW.FBatchNo COLLATE TSQL"
-#define TSQ_NEW_SPELLING                                                                   \
-  " WHEN EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND "    \
+#define TSQ_OTHER_SPELLING                                                                 \
+  "EXISTS(SELECT 1 FROM t_TsqBalanceBatchSpelling WHERE FItemID=NEW.FItemID AND "          \
   "FBatchNo=NEW.FBatchNo COLLATE TSQL AND FBatchNo<>NEW.FBatchNo COLLATE BINARY) AND NOT " \
   "EXISTS(SELECT 1 FROM t_TsqBalanceSpelling WHERE FItemID=NEW.FItemID AND "               \
-  "FBatchNo=NEW.FBatchNo) AND (" TSQ_FIRST_DAY ")<" TSQ_KEPT_END                           \
-  " BEGIN " TSQ_STALE_FROM(TSQ_FIRST_DAY) " END"
+  "FBatchNo=NEW.FBatchNo)"
+#define TSQ_SPELLING_DUE "(" TSQ_OTHER_SPELLING " AND (" TSQ_FIRST_DAY ")<" TSQ_KEPT_END ")"
+#define TSQ_STALE_FROM_SPELLING                                                            \
+  "UPDATE t_TsqStockBalanceMonth SET FValid=0 WHERE FValid=1 AND FNextDay>(" TSQ_FIRST_DAY \
+  ") AND " TSQ_OTHER_SPELLING ";"
+#define TSQ_NEW_SPELLING " WHEN " TSQ_SPELLING_DUE " BEGIN " TSQ_STALE_FROM_SPELLING " END"
+
+// The date of a line's bill; of the earlier of its two bills when a change moves it.
+#define TSQ_LINE_DATE "SELECT FDate FROM ICStockBill WHERE FInterID=NEW.FInterID"
+#define TSQ_MOVED_LINE_DATE                                                            \
+  "CASE WHEN OLD.FInterID=NEW.FInterID THEN (SELECT FDate FROM ICStockBill WHERE "     \
+  "FInterID=NEW.FInterID) ELSE (SELECT min(FDate) FROM ICStockBill WHERE FInterID IN " \
+  "(OLD.FInterID,NEW.FInterID)) END"
+// A line's triggers: one per write, asking its date first and its spelling only when the date
+// touches no kept month (and, of a change, only when the batch number or material changed).
+#define TSQ_LINE_TRIGGER(date, spelling)                                            \
+  " WHEN (" date ")<" TSQ_KEPT_END " OR (" spelling ") BEGIN " TSQ_STALE_FROM(date) \
+      TSQ_STALE_FROM_SPELLING " END"
 
 struct Trigger {
   const char* name;
@@ -116,13 +132,15 @@ const Trigger kTriggers[] = {
      "CREATE TRIGGER tsq_balance_bill_delete AFTER DELETE ON ICStockBill" TSQ_STALE_WHEN(
          "OLD.FDate")},
     {"tsq_balance_entry_insert",
-     "CREATE TRIGGER tsq_balance_entry_insert AFTER INSERT ON ICStockBillEntry" TSQ_STALE_WHEN(
-         "SELECT FDate FROM ICStockBill WHERE FInterID=NEW.FInterID")},
+     "CREATE TRIGGER tsq_balance_entry_insert AFTER INSERT ON ICStockBillEntry" TSQ_LINE_TRIGGER(
+         TSQ_LINE_DATE, TSQ_SPELLING_DUE)},
     {"tsq_balance_entry_update",
      "CREATE TRIGGER tsq_balance_entry_update AFTER UPDATE OF "
      "FInterID,FItemID,FBatchNo,FAuxPropID,FQty,FDCStockID,FSCStockID,FKFPeriod,FKFDate "
-     "ON ICStockBillEntry" TSQ_STALE_WHEN("SELECT min(FDate) FROM ICStockBill WHERE FInterID IN "
-                                          "(OLD.FInterID,NEW.FInterID)")},
+     "ON ICStockBillEntry" TSQ_LINE_TRIGGER(
+         TSQ_MOVED_LINE_DATE,
+         "(OLD.FItemID<>NEW.FItemID OR OLD.FBatchNo<>NEW.FBatchNo COLLATE "
+         "BINARY) AND " TSQ_SPELLING_DUE)},
     {"tsq_balance_entry_delete",
      "CREATE TRIGGER tsq_balance_entry_delete AFTER DELETE ON ICStockBillEntry" TSQ_STALE_WHEN(
          "SELECT FDate FROM ICStockBill WHERE FInterID=OLD.FInterID")},
@@ -173,13 +191,7 @@ const Trigger kTriggers[] = {
     {"tsq_balance_unit_delete",
      "CREATE TRIGGER tsq_balance_unit_delete AFTER DELETE ON t_MeasureUnit BEGIN " TSQ_ALL_STALE
      " END"},
-    // Batch numbers in another spelling.
-    {"tsq_balance_entry_spelling_insert",
-     "CREATE TRIGGER tsq_balance_entry_spelling_insert AFTER INSERT ON "
-     "ICStockBillEntry" TSQ_NEW_SPELLING},
-    {"tsq_balance_entry_spelling_update",
-     "CREATE TRIGGER tsq_balance_entry_spelling_update AFTER UPDATE OF FItemID,FBatchNo ON "
-     "ICStockBillEntry" TSQ_NEW_SPELLING},
+    // Batch numbers in another spelling in the opening balances.
     {"tsq_balance_openbal_spelling_insert",
      "CREATE TRIGGER tsq_balance_openbal_spelling_insert AFTER INSERT ON "
      "ICInvBal" TSQ_NEW_SPELLING},
@@ -195,10 +207,12 @@ const Trigger kTriggers[] = {
 };
 
 // Triggers of earlier versions: a line of a listed batch put its bill on the bill list as it
-// was written.
+// was written, and a line's spelling had triggers of its own.
 const char* const kRetiredTriggers[] = {
     "tsq_balance_entry_bill_insert",
     "tsq_balance_entry_bill_update",
+    "tsq_balance_entry_spelling_insert",
+    "tsq_balance_entry_spelling_update",
 };
 
 bool tableExists(sqlite3* db, const char* name) {

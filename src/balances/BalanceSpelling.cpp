@@ -31,14 +31,14 @@ void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
     bills = QStringLiteral("b.FDate>='") + fromDay + QStringLiteral("'");
   }
   // The spellings of those bills' lines; a spelling seen before keeps the earlier first day.
-  run(db, QStringLiteral(
-              "INSERT INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo,FFirstDay) "
-              "SELECT e.FItemID,e.FBatchNo COLLATE BINARY,min(b.FDate) FROM ICStockBill b "
-              "JOIN ICStockBillEntry e ON e.FInterID=b.FInterID WHERE %1 "
-              "GROUP BY e.FItemID,e.FBatchNo COLLATE BINARY "
-              "ON CONFLICT(FItemID,FBatchNo) DO UPDATE SET "
-              "FFirstDay=excluded.FFirstDay WHERE excluded.FFirstDay<FFirstDay")
-              .arg(bills));
+  run(db,
+      QStringLiteral("INSERT INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo,FFirstDay) "
+                     "SELECT e.FItemID,e.FBatchNo COLLATE BINARY,min(b.FDate) FROM ICStockBill b "
+                     "JOIN ICStockBillEntry e ON e.FInterID=b.FInterID WHERE %1 "
+                     "GROUP BY e.FItemID,e.FBatchNo COLLATE BINARY "
+                     "ON CONFLICT(FItemID,FBatchNo) DO UPDATE SET "
+                     "FFirstDay=excluded.FFirstDay WHERE excluded.FFirstDay<FFirstDay")
+          .arg(bills));
   // Lines of batches listed before: their bills go on the bill list.
   run(db, QStringLiteral("INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) "
                          "SELECT DISTINCT e.FInterID FROM ICStockBill b JOIN ICStockBillEntry e "
@@ -49,12 +49,12 @@ void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
   // Batches now in more than one spelling, with the opening balances' spellings: listed with
   // the next number (the list's trigger puts every bill holding a line of them on the bill
   // list). A listed batch stays listed.
-  run(db, QStringLiteral(
-              "INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq) "
-              "SELECT FItemID,min(FBatchNo),(SELECT ifnull(max(FSeq),0)+1 FROM "
-              "t_TsqBalanceSpelling) FROM (SELECT FItemID,FBatchNo FROM "
-              "t_TsqBalanceBatchSpelling UNION SELECT FItemID,FBatchNo COLLATE BINARY FROM "
-              "ICInvBal) GROUP BY FItemID,FBatchNo COLLATE TSQL HAVING count(*)>1"));
+  run(db,
+      QStringLiteral("INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq) "
+                     "SELECT FItemID,min(FBatchNo),(SELECT ifnull(max(FSeq),0)+1 FROM "
+                     "t_TsqBalanceSpelling) FROM (SELECT FItemID,FBatchNo FROM "
+                     "t_TsqBalanceBatchSpelling UNION SELECT FItemID,FBatchNo COLLATE BINARY FROM "
+                     "ICInvBal) GROUP BY FItemID,FBatchNo COLLATE TSQL HAVING count(*)>1"));
 }
 
 }  // namespace tsq::balances

@@ -464,11 +464,14 @@ TEST_F(Balances, BatchNumbersInSeveralSpellingsShowAsFromAllHistory) {
 TEST_F(Balances, WritesAfterTheKeptMonthsMarkOnlyWhatTheyTouch) {
   const auto key = raw_->rows(QStringLiteral(
       "SELECT e.FItemID,e.FDCStockID,e.FAuxPropID FROM ICStockBillEntry e JOIN ICStockBill b ON "
-      "b.FInterID=e.FInterID WHERE b.FTranType=1 AND e.FDCStockID>0 ORDER BY e.FInterID, "
+      "b.FInterID=e.FInterID WHERE b.FTranType=1 AND e.FDCStockID>0 ORDER BY e.FInterID DESC, "
       "e.FEntryID LIMIT 1"));
   ASSERT_EQ(key.size(), 1u);
   const QString item = key[0][0].toString(), stock = key[0][1].toString();
   const QString aux = key[0][2].toString();
+  // Its stock unit gone (as an older installation left some): no stock-unit figures, so a
+  // balance of whole quantities that sums to zero is left out of the month ends.
+  raw_->exec(QStringLiteral("UPDATE t_ICItem SET FStoreUnitID=987654 WHERE FItemID=%1").arg(item));
   int bill = 930000;
   // A bill of one line: a receipt (type 1) or an other issue (type 21).
   auto line = [&](const char* date, int type, const char* batch, const char* qty) {
@@ -551,6 +554,40 @@ TEST_F(Balances, WritesAfterTheKeptMonthsMarkOnlyWhatTheyTouch) {
                      .arg(item))
           .size(),
       1u);
+}
+
+// Balances kept by an earlier version: a spelling table without first days and a trigger that
+// wrote the bill list. Installing the tables again notes the spellings and replaces the
+// triggers; the months stay valid and are read.
+TEST_F(Balances, BalancesOfAnEarlierVersionGetTheirSpellingsNoted) {
+  rebuild();
+  raw_->exec(QStringLiteral(
+      "DROP TABLE t_TsqBalanceBatchSpelling;"
+      "CREATE TABLE t_TsqBalanceBatchSpelling (FItemID int NOT NULL, FBatchNo varchar(200) "
+      "COLLATE BINARY NOT NULL, PRIMARY KEY (FItemID, FBatchNo)) WITHOUT ROWID;"
+      "INSERT INTO t_TsqBalanceBatchSpelling SELECT DISTINCT FItemID,FBatchNo COLLATE BINARY "
+      "FROM ICStockBillEntry;"
+      "DROP TRIGGER tsq_balance_entry_insert;"
+      "CREATE TRIGGER tsq_balance_entry_bill_insert AFTER INSERT ON ICStockBillEntry BEGIN "
+      "INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) VALUES(NEW.FInterID); END;"));
+  const auto before = months();
+  balances::InstallStockBalances(*connection_);
+  EXPECT_EQ(months(), before);
+  const auto seen = [this](const char* sql) {
+    const auto r = raw_->rows(QString::fromLatin1(sql));
+    return r.empty() ? -1 : r[0][0].toLongLong();
+  };
+  EXPECT_GT(seen("SELECT count(*) FROM t_TsqBalanceBatchSpelling"), 0);
+  EXPECT_EQ(seen("SELECT count(*) FROM t_TsqBalanceBatchSpelling"),
+            seen("SELECT count(*) FROM (SELECT DISTINCT e.FItemID,e.FBatchNo COLLATE BINARY FROM "
+                 "ICStockBillEntry e JOIN ICStockBill b ON b.FInterID=e.FInterID)"));
+  EXPECT_EQ(seen("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name IN "
+                 "('tsq_balance_entry_insert')"),
+            1);
+  EXPECT_EQ(seen("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name IN "
+                 "('tsq_balance_entry_bill_insert')"),
+            0);
+  EXPECT_EQ(AllSame(someRuns(), {"2026-03-20"}), int(someRuns().size()));
 }
 
 TEST_F(Balances, AKilledRebuildLeavesTheMonthsAsTheyWere) {
