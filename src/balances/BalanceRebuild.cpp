@@ -190,7 +190,6 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
         rows = sqlite3_changes(db);
         dataMonth = endText;
       }
-      NoteMonthSpellings(db, from.toString(kDay));
       connection.Execute(QStringLiteral("Drop Table #TempInventory"));
       exec(db, QStringLiteral("INSERT INTO t_TsqStockBalanceMonth(FMonthEnd,FNextDay,FDataMonth,"
                               "FValid,FStartDate,FUpStock,FRows,FBuiltAt) VALUES('%1','%2 "
@@ -203,12 +202,10 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
       result.rowsWritten += rows;
       if (monthDone) monthDone(end);
     }
-    // The spellings of the lines of every bill after these months (those of the months were
-    // noted as they were built; the months kept hold lines no write has touched since theirs
-    // were), the bill list and the list.
+    // The spellings of the lines these months hold (and of every later bill): the months kept
+    // hold lines no write has touched since their spellings were noted.
     if (result.monthsBuilt > 0)
-      NoteBatchSpellings(db, due.back().addDays(1).toString(kDay),
-                         keep == 0 ? QString() : due[keep - 1].addDays(1).toString(kDay));
+      NoteBatchSpellings(db, keep == 0 ? QString() : due[keep - 1].addDays(1).toString(kDay));
     exec(db, QStringLiteral("COMMIT"));
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

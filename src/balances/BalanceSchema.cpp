@@ -281,7 +281,7 @@ void InstallBalanceSchema(sqlite3* db) {
     }
     // Months kept without the spellings of their lines (by an earlier version): the spellings
     // are noted now, as a build would have; a database without months gets them when built.
-    if (fresh && anyMonthKept(db)) NoteBatchSpellings(db, QString(), QString());
+    if (fresh && anyMonthKept(db)) NoteBatchSpellings(db, QString());
     run(db, "RELEASE tsq_balance_install");
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK TO tsq_balance_install; RELEASE tsq_balance_install", nullptr,

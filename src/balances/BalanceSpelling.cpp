@@ -18,31 +18,19 @@ void run(sqlite3* db, const QString& sql) {
   }
 }
 
-// The bills `b` dated `day` ('YYYY-MM-DD') or later, every bill when it is empty; the day is
-// checked, never quoted from elsewhere.
-QString billsFrom(const QString& day) {
-  if (day.isEmpty()) return QStringLiteral("1=1");
-  for (QChar c : day)
-    if (!c.isDigit() && c != QLatin1Char('-'))
-      throw DbError(QStringLiteral("month-end balances: not a day: ") + day);
-  return QStringLiteral("b.FDate>='") + day + QStringLiteral("'");
-}
-
 }  // namespace
 
-void NoteMonthSpellings(sqlite3* db, const QString& firstDay) {
-  billsFrom(firstDay);
-  run(db, QStringLiteral("INSERT INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo,FFirstDay) "
-                         "SELECT FItemID,FBatchNo COLLATE BINARY,'%1 00:00:00' FROM "
-                         "temp.\"#TempInventory\" WHERE 1=1 GROUP BY FItemID,FBatchNo COLLATE "
-                         "BINARY ON CONFLICT(FItemID,FBatchNo) DO UPDATE SET "
-                         "FFirstDay=excluded.FFirstDay WHERE excluded.FFirstDay<FFirstDay")
-              .arg(firstDay));
-}
-
-void NoteBatchSpellings(sqlite3* db, const QString& laterFromDay, const QString& builtFromDay) {
-  // The spellings of the lines of the bills after the months built (of every bill when none
-  // was built); a spelling seen before keeps the earlier first day.
+void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
+  // Compared as the report compares a bill's date with a day; the day is checked, never quoted
+  // from elsewhere.
+  QString bills = QStringLiteral("1=1");
+  if (!fromDay.isEmpty()) {
+    for (QChar c : fromDay)
+      if (!c.isDigit() && c != QLatin1Char('-'))
+        throw DbError(QStringLiteral("month-end balances: not a day: ") + fromDay);
+    bills = QStringLiteral("b.FDate>='") + fromDay + QStringLiteral("'");
+  }
+  // The spellings of those bills' lines; a spelling seen before keeps the earlier first day.
   run(db,
       QStringLiteral("INSERT INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo,FFirstDay) "
                      "SELECT e.FItemID,e.FBatchNo COLLATE BINARY,min(b.FDate) FROM ICStockBill b "
@@ -50,8 +38,7 @@ void NoteBatchSpellings(sqlite3* db, const QString& laterFromDay, const QString&
                      "GROUP BY e.FItemID,e.FBatchNo COLLATE BINARY "
                      "ON CONFLICT(FItemID,FBatchNo) DO UPDATE SET "
                      "FFirstDay=excluded.FFirstDay WHERE excluded.FFirstDay<FFirstDay")
-          .arg(billsFrom(laterFromDay)));
-  const QString bills = billsFrom(builtFromDay);
+          .arg(bills));
   // Lines of batches listed before: their bills go on the bill list.
   run(db, QStringLiteral("INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) "
                          "SELECT DISTINCT e.FInterID FROM ICStockBill b JOIN ICStockBillEntry e "
