@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -40,6 +41,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// CPU time of this process: the writes run on one thread, and CPU time is what other processes
+// on a loaded machine leave alone.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 struct Figures {
@@ -93,7 +102,7 @@ struct WriteCosts {
 };
 
 // Times `sql` run once per line i = 0..count-1 (bound as ?1), in one transaction that is rolled
-// back; microseconds per line.
+// back; microseconds of CPU per line.
 double PerLine(sqlite3* db, const char* sql, int count,
                const std::function<void(sqlite3_stmt*, int)>& bind) {
   sqlite3_stmt* st = nullptr;
@@ -102,7 +111,7 @@ double PerLine(sqlite3* db, const char* sql, int count,
     std::exit(1);
   }
   Exec(db, "BEGIN");
-  const auto start = Clock::now();
+  const double start = CpuSeconds();
   for (int i = 0; i < count; ++i) {
     bind(st, i);
     if (sqlite3_step(st) != SQLITE_DONE) {
@@ -111,7 +120,7 @@ double PerLine(sqlite3* db, const char* sql, int count,
     }
     sqlite3_reset(st);
   }
-  const double seconds = Seconds(start);
+  const double seconds = CpuSeconds() - start;
   sqlite3_finalize(st);
   Exec(db, "ROLLBACK");
   return seconds / count * 1e6;
@@ -120,10 +129,11 @@ double PerLine(sqlite3* db, const char* sql, int count,
 // The writes a bill line gets, `count` lines each, every kind in a transaction of its own that
 // is rolled back:
 // - inserts into one bill dated today (the common write: no kept month is touched), a new
-//   batch number every fourth line (the spelling list is asked for each);
+//   batch number every fourth line (each line asks whether its batch was seen in another
+//   spelling);
 // - changes of the quantity and of the batch number (to another spelling of it) of lines of
 //   old bills in kept months: the first marks the months stale, the later ones find nothing
-//   left to mark;
+//   left to mark (a batch in another spelling marks the months from its first bill);
 // - deletes of lines of old bills.
 WriteCosts Writes(const QString& path, int count, int round) {
   sqlite3* db = nullptr;
@@ -309,7 +319,8 @@ int main(int argc, char** argv) {
   }
   QFile::remove(plain);
   std::printf(
-      "writes of bill lines, %d in one transaction, best of %d alternated, microseconds per line:\n"
+      "writes of bill lines, %d in one transaction, best of %d alternated, CPU microseconds per "
+      "line:\n"
       "                                           with triggers  without  added\n"
       "  insert into a bill of today                   %7.2f  %7.2f  %5.2f\n"
       "  change of the quantity, line of an old bill   %7.2f  %7.2f  %5.2f\n"

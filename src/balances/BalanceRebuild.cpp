@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "balances/BalanceSchema.h"
+#include "balances/BalanceSpelling.h"
 #include "db/DbError.h"
 #include "db/sqlite/SqliteBackend.h"
 #include "query/SqlText.h"
@@ -201,6 +202,10 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
       result.rowsWritten += rows;
       if (monthDone) monthDone(end);
     }
+    // The spellings of the lines these months hold (and of every later bill): the months kept
+    // hold lines no write has touched since their spellings were noted.
+    if (result.monthsBuilt > 0)
+      NoteBatchSpellings(db, keep == 0 ? QString() : due[keep - 1].addDays(1).toString(kDay));
     exec(db, QStringLiteral("COMMIT"));
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -456,6 +456,140 @@ TEST_F(Balances, BatchNumbersInSeveralSpellingsShowAsFromAllHistory) {
   }
 }
 
+// Writes dated after every kept month touch no month; a batch number in another spelling marks
+// the months from its first bill only when a kept month holds a line of it and it is not listed
+// yet, and the next build lists it. Each step in order, on the lines the steps before wrote:
+// a balance that sums to zero shows another spelling from a month end than from all history
+// unless its batch is read from all history.
+TEST_F(Balances, WritesAfterTheKeptMonthsMarkOnlyWhatTheyTouch) {
+  const auto key = raw_->rows(QStringLiteral(
+      "SELECT e.FItemID,e.FDCStockID,e.FAuxPropID FROM ICStockBillEntry e JOIN ICStockBill b ON "
+      "b.FInterID=e.FInterID WHERE b.FTranType=1 AND e.FDCStockID>0 ORDER BY e.FInterID DESC, "
+      "e.FEntryID LIMIT 1"));
+  ASSERT_EQ(key.size(), 1u);
+  const QString item = key[0][0].toString(), stock = key[0][1].toString();
+  const QString aux = key[0][2].toString();
+  // Its stock unit gone (as an older installation left some): no stock-unit figures, so a
+  // balance of whole quantities that sums to zero is left out of the month ends.
+  raw_->exec(QStringLiteral("UPDATE t_ICItem SET FStoreUnitID=987654 WHERE FItemID=%1").arg(item));
+  int bill = 930000;
+  // A bill of one line: a receipt (type 1) or an other issue (type 21).
+  auto line = [&](const char* date, int type, const char* batch, const char* qty) {
+    ++bill;
+    return QStringLiteral(
+               "INSERT INTO ICStockBill(FBrNo,FInterID,FBillNo,FTranType,FDate,FStatus,"
+               "FCancellation) VALUES('0',%1,'GATE%1',%2,'%3 00:00:00',1,0);"
+               "INSERT INTO ICStockBillEntry(FInterID,FEntryID,FItemID,FBatchNo,FAuxPropID,FQty,"
+               "FDCStockID,FSCStockID) VALUES(%1,1,%4,'%5',%6,%7,%8,0)")
+        .arg(bill)
+        .arg(type)
+        .arg(QString::fromLatin1(date), item, QString::fromUtf8(batch), aux,
+             QString::fromLatin1(qty), stock);
+  };
+  // Before the build: a batch whose balance sums to zero in July 2025, one in a single
+  // spelling.
+  raw_->exec(line("2025-05-10", 1, "ZERO-A", "5"));
+  raw_->exec(line("2025-07-10", 21, "ZERO-A", "5"));
+  raw_->exec(line("2025-05-12", 1, "ONE-A", "4"));
+  rebuild();
+  const QDate july(2026, 7, 15);  // "today" once June 2026 has ended
+  struct Step {
+    const char* name;
+    QString sql;
+    QString firstStale;  // the first month end the write makes stale ("" none)
+    QDate today;         // the build after the step: months due up to the end before this day
+    const char* date;    // of the reports after the step
+    const char* listed;  // a batch the build after the step must have listed ("" none)
+  };
+  const std::vector<Step> steps = {
+      {"a line after the kept months, a batch number never seen",
+       line("2026-06-03", 1, "LATE-A", "3"), "", kToday, "2026-06-10", ""},
+      {"the same batch after the kept months in another spelling, summing to zero",
+       line("2026-06-08", 21, "late-a", "3"), "", kToday, "2026-06-10", ""},
+      {"June ends: its lines are old now, the batch in two spellings is listed", "", "", july,
+       "2026-07-10", "LATE-A"},
+      {"a third spelling of the listed batch after the kept months",
+       line("2026-07-02", 1, "Late-A ", "1"), "", july, "2026-07-10", "LATE-A"},
+      {"a line after the kept months in the spelling a kept month holds",
+       line("2026-07-03", 1, "ONE-A", "1"), "", july, "2026-07-10", ""},
+      {"a quantity changed after the kept months",
+       QStringLiteral("UPDATE ICStockBillEntry SET FQty=FQty+1 WHERE FInterID=%1").arg(bill), "",
+       july, "2026-07-10", ""},
+      {"another spelling of a batch whose kept balance is zero",
+       line("2026-07-04", 1, "zero-a", "2"), "2025-05-31", july, "2026-07-10", "ZERO-A"},
+      {"an opening balance in another spelling of a batch a kept month holds",
+       QStringLiteral("INSERT INTO ICInvBal(FYear,FPeriod,FItemID,FStockID,FBatchNo,FAuxPropID,"
+                      "FBegQty) SELECT FYear,FPeriod,%1,%2,'one-a',%3,1 FROM ICInvBal ORDER BY "
+                      "FYear,FPeriod LIMIT 1")
+           .arg(item, stock, aux),
+       "2025-05-31", july, "2026-07-10", "ONE-A"},
+  };
+  const std::vector<ReportRun> all = runs();
+  const std::vector<ReportRun> shown = {all[0], all[3], all[4], all[7], all[11]};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto before = months();
+    if (!step.sql.isEmpty()) raw_->exec(step.sql);
+    for (const auto& [end, valid] : months()) {
+      const bool stale = !step.firstStale.isEmpty() && end >= step.firstStale;
+      EXPECT_EQ(valid, before.at(end) && !stale) << end.toStdString();
+    }
+    AllSame(shown, {"2025-06-17", QString::fromLatin1(step.date)});
+    balances::RebuildStockBalances(*connection_, basis(), step.today);
+    for (const auto& [end, valid] : months()) EXPECT_TRUE(valid) << end.toStdString();
+    EXPECT_EQ(AllSame(shown, {QString::fromLatin1(step.date)}), int(shown.size()));
+    if (*step.listed) {
+      EXPECT_EQ(raw_->rows(QStringLiteral("SELECT 1 FROM t_TsqBalanceSpelling WHERE FItemID=%1 "
+                                          "AND FBatchNo='%2'")
+                               .arg(item, QString::fromLatin1(step.listed)))
+                    .size(),
+                1u);
+    }
+  }
+  // The batch in one spelling was never listed before its opening balance came.
+  EXPECT_EQ(
+      raw_->rows(QStringLiteral("SELECT FSeq FROM t_TsqBalanceSpelling WHERE FItemID=%1 AND "
+                                "FBatchNo='ONE-A' AND FSeq>(SELECT FSeq FROM "
+                                "t_TsqBalanceSpelling WHERE FItemID=%1 AND FBatchNo='ZERO-A')")
+                     .arg(item))
+          .size(),
+      1u);
+}
+
+// Balances kept by an earlier version: a spelling table without first days and a trigger that
+// wrote the bill list. Installing the tables again notes the spellings and replaces the
+// triggers; the months stay valid and are read.
+TEST_F(Balances, BalancesOfAnEarlierVersionGetTheirSpellingsNoted) {
+  rebuild();
+  raw_->exec(QStringLiteral(
+      "DROP TABLE t_TsqBalanceBatchSpelling;"
+      "CREATE TABLE t_TsqBalanceBatchSpelling (FItemID int NOT NULL, FBatchNo varchar(200) "
+      "COLLATE BINARY NOT NULL, PRIMARY KEY (FItemID, FBatchNo)) WITHOUT ROWID;"
+      "INSERT INTO t_TsqBalanceBatchSpelling SELECT DISTINCT FItemID,FBatchNo COLLATE BINARY "
+      "FROM ICStockBillEntry;"
+      "DROP TRIGGER tsq_balance_entry_insert;"
+      "CREATE TRIGGER tsq_balance_entry_bill_insert AFTER INSERT ON ICStockBillEntry BEGIN "
+      "INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) VALUES(NEW.FInterID); END;"));
+  const auto before = months();
+  balances::InstallStockBalances(*connection_);
+  EXPECT_EQ(months(), before);
+  const auto seen = [this](const char* sql) {
+    const auto r = raw_->rows(QString::fromLatin1(sql));
+    return r.empty() ? -1 : r[0][0].toLongLong();
+  };
+  EXPECT_GT(seen("SELECT count(*) FROM t_TsqBalanceBatchSpelling"), 0);
+  EXPECT_EQ(seen("SELECT count(*) FROM t_TsqBalanceBatchSpelling"),
+            seen("SELECT count(*) FROM (SELECT DISTINCT e.FItemID,e.FBatchNo COLLATE BINARY FROM "
+                 "ICStockBillEntry e JOIN ICStockBill b ON b.FInterID=e.FInterID)"));
+  EXPECT_EQ(seen("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name IN "
+                 "('tsq_balance_entry_insert')"),
+            1);
+  EXPECT_EQ(seen("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name IN "
+                 "('tsq_balance_entry_bill_insert')"),
+            0);
+  EXPECT_EQ(AllSame(someRuns(), {"2026-03-20"}), int(someRuns().size()));
+}
+
 TEST_F(Balances, AKilledRebuildLeavesTheMonthsAsTheyWere) {
   rebuild();
   raw_->exec(QStringLiteral(
