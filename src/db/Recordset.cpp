@@ -201,6 +201,60 @@ bool Recordset::DateOf(int index, QDate* date) const {
   return true;
 }
 
+namespace {
+
+Recordset::CellRef ReadCell(const recordset::Column& column, std::size_t row) {
+  using Kind = Recordset::CellRef::Kind;
+  Recordset::CellRef cell;
+  switch (column.Kind(row)) {
+    case recordset::CellKind::Empty:
+      cell.kind = Kind::Missing;
+      break;
+    case recordset::CellKind::Null:
+      cell.kind = Kind::Null;
+      break;
+    case recordset::CellKind::Int:
+    case recordset::CellKind::LongLong:
+      cell.kind = Kind::Integer;
+      cell.integer = column.IntegerAt(row);
+      break;
+    case recordset::CellKind::Double:
+      cell.kind = Kind::Number;
+      cell.number = column.NumberAt(row);
+      break;
+    case recordset::CellKind::Text:
+      cell.kind = Kind::Text;
+      cell.text = &column.TextAt(row);
+      break;
+    case recordset::CellKind::DateTime:
+    case recordset::CellKind::Date:
+      cell.kind = Kind::Date;
+      break;
+    case recordset::CellKind::Bool:
+    case recordset::CellKind::Other:
+      cell.kind = Kind::Other;
+      break;
+  }
+  return cell;
+}
+
+}  // namespace
+
+Recordset::CellRef Recordset::Cell(int index) const {
+  Field(index);
+  return ReadCell(data_->columns[index], CurrentRow());
+}
+
+Recordset::CellRef Recordset::CellAt(int row, int column) const {
+  Field(column);
+  if (row < 0 || row >= view_->count) {
+    throw DbError(QStringLiteral("Row %1 is outside the record set of %2 records.")
+                      .arg(row)
+                      .arg(view_->count));
+  }
+  return ReadCell(data_->columns[column], view_->identity ? row : view_->rows[row]);
+}
+
 QVariant Recordset::ValueAt(int row, int column) const {
   Field(column);
   if (row < 0 || row >= view_->count) {
@@ -329,6 +383,9 @@ void RecordsetBuilder::AddNull() { NextColumn().AppendNull(); }
 void RecordsetBuilder::AddInteger(qlonglong value) { NextColumn().AppendLongLong(value); }
 void RecordsetBuilder::AddNumber(double value) { NextColumn().AppendDouble(value); }
 void RecordsetBuilder::AddText(const QString& value) { NextColumn().AppendText(value); }
+void RecordsetBuilder::AddTextUtf8(const char* bytes, int size) {
+  NextColumn().AppendTextUtf8(bytes, size);
+}
 void RecordsetBuilder::AddDateTime(const QDateTime& value) { NextColumn().AppendDateTime(value); }
 
 int RecordsetBuilder::RowCount() const {

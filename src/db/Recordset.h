@@ -34,6 +34,18 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 // more than twice that. Build large results with RecordsetBuilder.
 class Recordset {
  public:
+  // A cell read where it is kept, for readers that go through every cell of a long result
+  // and would otherwise make a QVariant of each. Missing is the Empty value, Integer both
+  // integer widths; Other (a boolean or any other type) is read through Value. `text` points
+  // into the record set's rows and stays valid while the record set lives.
+  struct CellRef {
+    enum class Kind { Missing, Null, Integer, Number, Text, Date, Other };
+    Kind kind = Kind::Missing;
+    qint64 integer = 0;
+    double number = 0;
+    const QString* text = nullptr;
+  };
+
   Recordset();
   // rowMajorValues holds fields.size() values per row.
   Recordset(std::vector<FieldInfo> fields, std::vector<QVariant> rowMajorValues, QString source);
@@ -69,6 +81,9 @@ class Recordset {
   bool DateOf(int index, QDate* date) const;
   // Value at a row of the current view (0-based) without moving.
   QVariant ValueAt(int row, int column) const;
+  // Value(index) and ValueAt(row, column) as CellRef; they throw as those do.
+  CellRef Cell(int index) const;
+  CellRef CellAt(int row, int column) const;
 
   // "Field op Value [AND|OR ...]" (the syntax is described in recordset/RowFilter.h); an
   // empty text clears the filter. Throws DbError naming the part it cannot read and keeps
@@ -128,6 +143,8 @@ class RecordsetBuilder {
   void AddInteger(qlonglong value);
   void AddNumber(double value);
   void AddText(const QString& value);
+  // A text as UTF-8 bytes, decoded once for a run of equal texts down its column.
+  void AddTextUtf8(const char* bytes, int size);
   void AddDateTime(const QDateTime& value);
   int RowCount() const;
   // Throws DbError when the last row is incomplete. The builder is spent afterwards.

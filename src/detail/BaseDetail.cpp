@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "base/Format.h"
 #include "base/GridLine.h"
@@ -77,6 +78,47 @@ QString Zeros(int decimals) { return QString(std::max(decimals, 0), QLatin1Char(
 // Text of a field value as the grid reads it: a null gives "".
 QString FieldText(const QVariant& value) {
   return IsEmptyOrNull(value) ? QString() : ToText(value);
+}
+
+// IsSubtotalNumber of a record set's cell. A text holds the mark trimmed or not alike, and
+// numbers, dates and nulls never hold it; anything else is read as a value.
+bool SubtotalCell(const Recordset& rs, int row, int field) {
+  const Recordset::CellRef cell = rs.CellAt(row, field);
+  switch (cell.kind) {
+    case Recordset::CellRef::Kind::Text:
+      return cell.text->contains(kSubtotalMark);
+    case Recordset::CellRef::Kind::Other:
+      return BaseDetail::IsSubtotalNumber(rs.ValueAt(row, field));
+    default:
+      return false;
+  }
+}
+
+// ToDoubleOr(value, 0) of a record set's cell.
+double NumberOr0(const Recordset& rs, int row, int field) {
+  const Recordset::CellRef cell = rs.CellAt(row, field);
+  switch (cell.kind) {
+    case Recordset::CellRef::Kind::Missing:
+    case Recordset::CellRef::Kind::Null:
+      return 0;
+    case Recordset::CellRef::Kind::Number:
+      return cell.number;
+    case Recordset::CellRef::Kind::Integer:
+      return static_cast<double>(cell.integer);
+    default:
+      return ToDoubleOr(rs.ValueAt(row, field), 0);
+  }
+}
+
+// ToIntegerOr(value, 0) of a record set's cell.
+int DecimalsOr0(const Recordset& rs, int row, int field) {
+  const Recordset::CellRef cell = rs.CellAt(row, field);
+  if (cell.kind == Recordset::CellRef::Kind::Integer)
+    return cell.integer >= std::numeric_limits<qint16>::min() &&
+                   cell.integer <= std::numeric_limits<qint16>::max()
+               ? static_cast<int>(cell.integer)
+               : 0;
+  return ToIntegerOr(rs.ValueAt(row, field), 0);
 }
 
 }  // namespace
@@ -157,7 +199,7 @@ bool BaseDetail::TakeJournalData(const QString& sql, RecordsetPtr recordset, con
     const int numberField = recordset->FieldIndex(QStringLiteral("FMaterialNumber"));
     if (numberField >= 0)
       for (int row = 0; row < recordset->RecordCount(); ++row)
-        if (IsSubtotalNumber(recordset->ValueAt(row, numberField))) ++subtotals;
+        if (SubtotalCell(*recordset, row, numberField)) ++subtotals;
     LogEnd(log, 0);
     recordset_ = std::move(recordset);
     FindCellFields();
@@ -220,13 +262,12 @@ void BaseDetail::sumdata() {
   const int numberField = recordset_->FieldIndex(QStringLiteral("FMaterialNumber"));
   const int decimalField = recordset_->FieldIndex(QStringLiteral("FQtyDecimal"));
   for (int row = 0; row < recordset_->RecordCount(); ++row) {
-    const bool subtotal =
-        numberField >= 0 && IsSubtotalNumber(recordset_->ValueAt(row, numberField));
+    const bool subtotal = numberField >= 0 && SubtotalCell(*recordset_, row, numberField);
     if (!subtotal)
       for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i] >= 0) totals_[i] += ToDoubleOr(recordset_->ValueAt(row, columns[i]), 0);
+        if (columns[i] >= 0) totals_[i] += NumberOr0(*recordset_, row, columns[i]);
     if (decimalField >= 0) {
-      const int decimals = ToIntegerOr(recordset_->ValueAt(row, decimalField), 0);
+      const int decimals = DecimalsOr0(*recordset_, row, decimalField);
       if (decimals > maxQtyDecimal_) maxQtyDecimal_ = decimals;
     }
   }
@@ -284,8 +325,21 @@ bool IsPlainNumber(const QVariant& value, double* number) {
 void BaseDetail::FindCellFields() {
   cellFields_ = {};
   if (!recordset_) return;
-  for (const TitleColumn& column : titles_)
-    cellFields_.titles.push_back(recordset_->FieldIndex(column.FieldName));
+  for (const TitleColumn& column : titles_) {
+    // The same choices RenderCell makes for the column.
+    const bool isFBal = column.FieldName.compare(QLatin1String("FBal"), Qt::CaseInsensitive) == 0 &&
+                        column.DataType != TitleColumn::kNumber &&
+                        column.DataType != TitleColumn::kInteger;
+    CellSlot plan;
+    plan.field = recordset_->FieldIndex(column.FieldName);
+    plan.numeric = column.DataType == TitleColumn::kNumber || isFBal;
+    plan.price = isFBal;
+    plan.summaryQty = !isFBal && kSubtotalQtyFields.contains(column.FieldName);
+    plan.integer = !plan.numeric && column.DataType == TitleColumn::kInteger;
+    plan.text = !plan.numeric && column.DataType != TitleColumn::kDate &&
+                column.DataType != TitleColumn::kInteger;
+    cellFields_.titles.push_back(plan);
+  }
   cellFields_.materialNumber = recordset_->FieldIndex(QStringLiteral("FMaterialNumber"));
   cellFields_.stockType = recordset_->FieldIndex(QStringLiteral("FStockTypeID"));
   cellFields_.qtyDecimal = recordset_->FieldIndex(QStringLiteral("FQtyDecimal"));
@@ -294,6 +348,78 @@ void BaseDetail::FindCellFields() {
 
 QVariant BaseDetail::SlotValue(int slot) const {
   return slot < 0 ? QVariant() : recordset_->Value(slot);
+}
+
+bool BaseDetail::CurrentIsSubtotal() const {
+  const int slot = cellFields_.materialNumber;
+  if (slot < 0) return false;
+  const Recordset::CellRef cell = recordset_->Cell(slot);
+  switch (cell.kind) {
+    case Recordset::CellRef::Kind::Text:
+      return cell.text->contains(kSubtotalMark);
+    case Recordset::CellRef::Kind::Other:
+      return IsSubtotalNumber(SlotValue(slot));
+    default:
+      return false;
+  }
+}
+
+int BaseDetail::LineDecimalsOf(bool price, LineDecimals& line) const {
+  int& decimals = price ? line.price : line.qty;
+  if (decimals < 0)
+    decimals = ToIntegerOr(SlotValue(price ? cellFields_.priceDecimal : cellFields_.qtyDecimal), 0);
+  return decimals;
+}
+
+bool BaseDetail::RenderCellInPlace(size_t column, bool subtotal, LineDecimals& line,
+                                   QString* cell) const {
+  const CellSlot& plan = cellFields_.titles[column];
+  const int slot = plan.field;
+  if (slot < 0) return false;
+  const Recordset::CellRef value = recordset_->Cell(slot);
+  using Kind = Recordset::CellRef::Kind;
+  switch (value.kind) {
+    case Kind::Missing:
+    case Kind::Null:
+      // A missing value shows nothing in every kind of column.
+      cell->clear();
+      return true;
+    case Kind::Text:
+      if (!plan.text) return false;
+      *cell = value.text->trimmed();
+      return true;
+    case Kind::Number:
+    case Kind::Integer: {
+      if (plan.numeric) {
+        // RenderCell's plain numbers (whole numbers of up to fifteen digits) with the zeros
+        // hidden; the rest, and the patterns of a view that shows zeros, go through it.
+        if (!hideZero_) return false;
+        double number = value.number;
+        if (value.kind == Kind::Integer) {
+          if (value.integer <= -1000000000000000LL || value.integer >= 1000000000000000LL)
+            return false;
+          number = static_cast<double>(value.integer);
+        }
+        if (number == 0) {
+          cell->clear();
+          return true;
+        }
+        const int decimals =
+            subtotal && plan.summaryQty ? SummaryDecimals() : LineDecimalsOf(plan.price, line);
+        *cell = FormatQtyNumber(number, decimals);
+        return true;
+      }
+      if (plan.integer && value.kind == Kind::Integer &&
+          value.integer >= std::numeric_limits<qint32>::min() &&
+          value.integer <= std::numeric_limits<qint32>::max()) {
+        *cell = value.integer == 0 ? QString() : QString::number(value.integer);
+        return true;
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
 }
 
 QString BaseDetail::RenderCell(const TitleColumn& column, const QVariant& value, bool subtotal) {
@@ -351,22 +477,27 @@ QStringList BaseDetail::DRowCells(int line, qint32& colour) {
   if (line >= rows) return SplitGridLine(TotalsLine());
   // The record set is materialised: jumping to any record costs the same.
   recordset_->SetAbsolutePosition(std::clamp(line - 1, 1, count));
-  const bool subtotal = IsSubtotalNumber(SlotValue(cellFields_.materialNumber));
+  const bool subtotal = CurrentIsSubtotal();
   if (subtotal)
     colour = kSubtotalColour;
   else if (queryType_ == kStockQuery && ToLongOr(SlotValue(cellFields_.stockType), 0) > 500)
     colour = kVirtualStockColour;
   QStringList cells;
   cells.reserve(static_cast<qsizetype>(titles_.size()));
+  LineDecimals decimals;
   for (size_t c = 0; c < titles_.size(); ++c) {
     QString cell;
     try {
-      const int slot = cellFields_.titles[c];
+      const int slot = cellFields_.titles[c].field;
       QDate date;
-      if (titles_[c].DataType == TitleColumn::kDate && slot >= 0 && recordset_->DateOf(slot, &date))
+      // Most cells are read where the record set keeps them; the rest as values.
+      if (RenderCellInPlace(c, subtotal, decimals, &cell)) {
+      } else if (titles_[c].DataType == TitleColumn::kDate && slot >= 0 &&
+                 recordset_->DateOf(slot, &date)) {
         cell = date.isValid() ? FormatIsoDate(date) : QString();
-      else
+      } else {
         cell = RenderCell(titles_[c], SlotValue(slot), subtotal);
+      }
     } catch (const std::exception&) {
       // A value that cannot be read leaves its cell empty; the line is drawn regardless.
       cell.clear();

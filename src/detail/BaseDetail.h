@@ -118,6 +118,18 @@ class BaseDetail {
   void FindCellFields();
   // Value of the current record at a field found by FindCellFields; Empty for -1.
   QVariant SlotValue(int slot) const;
+  // Whether the current record is a subtotal row, read without a QVariant where it can be.
+  bool CurrentIsSubtotal() const;
+  // The decimals of the current record's quantities (or prices): RenderCell's
+  // ToIntegerOr of the field, read once a line.
+  struct LineDecimals {
+    int qty = -1;    // -1 until read
+    int price = -1;  // -1 until read
+  };
+  int LineDecimalsOf(bool price, LineDecimals& line) const;
+  // RenderCell for the cells whose value it can read in place (a text, a number, an
+  // integer, a null); false for the rest, which go through RenderCell.
+  bool RenderCellInPlace(size_t column, bool subtotal, LineDecimals& line, QString* cell) const;
   void SizeGrid();
   std::shared_ptr<ProfileStore> Formats(bool forReading);
   AppConnectionPtr ActiveConnection() const;
@@ -136,8 +148,17 @@ class BaseDetail {
   int subtotalCount_ = 0;
   std::vector<double> totals_;
   int maxQtyDecimal_ = 0;
+  // Where a title column's field sits and how the column renders, as RenderCell decides it.
+  struct CellSlot {
+    int field = -1;
+    bool text = false;        // shown as its trimmed text
+    bool numeric = false;     // a quantity, or an FBal column of another type
+    bool price = false;       // FBal: its decimals are the price decimals
+    bool summaryQty = false;  // on a subtotal line it takes the totals' decimals
+    bool integer = false;     // a whole number
+  };
   struct CellFields {
-    std::vector<int> titles;  // per title column
+    std::vector<CellSlot> titles;  // per title column
     int materialNumber = -1;
     int stockType = -1;
     int qtyDecimal = -1;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/PlainDecimal.h"
 #include "db/tsql/CsvWriter.h"
 #include "detail/BaseDetail.h"
 
@@ -28,6 +29,30 @@ QString plainDecimal(double value, int decimals) {
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
   }
   return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+// ReportCellText of a record set's cell, read where the record set keeps it: texts as they
+// are, integers and most numbers written without a QVariant or a locale.
+QString CellText(const Recordset& rs, int row, int column) {
+  const Recordset::CellRef cell = rs.CellAt(row, column);
+  switch (cell.kind) {
+    case Recordset::CellRef::Kind::Missing:
+    case Recordset::CellRef::Kind::Null:
+      return QString();
+    case Recordset::CellRef::Kind::Text:
+      return *cell.text;
+    case Recordset::CellRef::Kind::Integer:
+      return QString::number(cell.integer);
+    case Recordset::CellRef::Kind::Number: {
+      char digits[kPlainDecimalBytes];
+      const int length = PlainDecimal10(cell.number, digits);
+      if (length >= 0) return QString::fromLatin1(digits, length);
+      break;
+    }
+    default:
+      break;
+  }
+  return ReportCellText(rs.ValueAt(row, column));
 }
 
 // Columns on a terminal: CJK characters take two cells, so pad by display width.
@@ -52,7 +77,8 @@ QStringList headerCells(const Recordset& rs) {
 
 QStringList rowCells(const Recordset& rs, int row) {
   QStringList cells;
-  for (int c = 0; c < rs.FieldCount(); ++c) cells << ReportCellText(rs.ValueAt(row, c));
+  cells.reserve(rs.FieldCount());
+  for (int c = 0; c < rs.FieldCount(); ++c) cells << CellText(rs, row, c);
   return cells;
 }
 
@@ -132,12 +158,17 @@ class CsvStream : public ReportStream {
       out_.Write(header.join(QLatin1Char(',')) + QLatin1Char('\n'));
       started_ = true;
     }
+    // The block's lines in one text, written at once: the same bytes as line by line, as
+    // every cell ends at a comma or a line break.
+    QString lines;
     for (int r = 0; r < rs.RecordCount(); ++r) {
-      QStringList cells;
-      for (int c = 0; c < rs.FieldCount(); ++c)
-        cells << tsql::CsvField(ReportCellText(rs.ValueAt(r, c)));
-      out_.Write(cells.join(QLatin1Char(',')) + QLatin1Char('\n'));
+      for (int c = 0; c < rs.FieldCount(); ++c) {
+        if (c) lines += QLatin1Char(',');
+        lines += tsql::CsvField(CellText(rs, r, c));
+      }
+      lines += QLatin1Char('\n');
     }
+    out_.Write(lines);
   }
   void Finish() override {}
 

@@ -351,6 +351,70 @@ TEST_F(DetailFixture, AvailableHeadingRestoresItsOwnHiddenColumns) {
   EXPECT_FALSE(grid.ColSwitch(3)) << "the stock query's set is its own";
 }
 
+TEST_F(DetailFixture, CellsRenderAlikeWhateverKindTheResultStoresThemAs) {
+  // Quantities, periods, decimals and subtotal marks as numbers of either width, texts,
+  // nulls and blanks, as the backends and older installations leave them.
+  struct Case {
+    const char* name;
+    StockRow row;
+    QStringList cells;  // batch, base quantity, stock-unit quantity, production date, period
+    qint32 colour = BaseDetail::kWhite;
+  };
+  const QVariant null = QVariant::fromValue(nullptr);
+  const std::vector<Case> cases = {
+      {"doubles with the row's decimals, a batch with blanks",
+       {"1.01", "螺丝", "  B1 ", 1, 1234.5678, 12.5, 2},
+       {"B1", "1,234.57", "12.5", "", ""}},
+      {"whole numbers of both widths; beyond fifteen digits through their text",
+       {"1.01", "螺丝", "B2", 1, qlonglong(1000000000000000LL), qint32(-42), 2, QDate(2026, 1, 2),
+        qint32(90)},
+       {"B2", "1,000,000,000,000,000", "-42", "2026-01-02", "90"}},
+      {"quantities held as text, a blank quantity",
+       {"1.01", "螺丝", "", 600, QStringLiteral("12.50"), QStringLiteral(" "), 2,
+        QStringLiteral("2026-01-02 00:00:00"), null},
+       {"", "12.5", "", "2026-01-02", ""},
+       BaseDetail::kVirtualStockColour},
+      {"zeros of every kind show nothing",
+       {"1.02", "垫片", "B1", 1, -0.0, qlonglong(0), 2, null, 0.0},
+       {"B1", "", "", "", ""}},
+      {"periods beyond a long, and halves",
+       {"1.02", "垫片", "B1", 1, 1.0, 1.0, 2, null, qlonglong(3000000000LL)},
+       {"B1", "1", "1", "", "0"}},
+      {"a period of two and a half",
+       {"1.02", "垫片", "B1", 1, 1.0, 1.0, 2, null, 2.5},
+       {"B1", "1", "1", "", "2"}},
+      {"decimals held as text",
+       {"1.02", "垫片", "B1", 1, 1.23456, 0.5, QStringLiteral("3")},
+       {"B1", "1.235", "0.5", "", ""}},
+      {"decimals beyond a short count as none",
+       {"1.02", "垫片", "B1", 1, 2.5, 0.4, 70000},
+       {"B1", "3", "0", "", ""}},
+      {"a subtotal mark with blanks takes the summary decimals",
+       {" 1.02小计 ", "", "", 0, 1.23456, qlonglong(7), 1},
+       {"", "1.235", "7", "", ""},
+       BaseDetail::kSubtotalColour},
+      {"a null material number is no subtotal",
+       {QString(), "", "", 0, 1.23456, qlonglong(7), 1},
+       {"", "1.2", "7", "", ""}},
+  };
+  std::vector<StockRow> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  Load(1, StockResult(rows));
+  ASSERT_EQ(detail.SummaryDecimals(), 3) << "the largest decimals any row reads";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    qint32 colour = 0;
+    const QStringList cells = detail.DRowCells(static_cast<int>(i) + 2, colour);
+    ASSERT_EQ(cells.size(), 15) << cases[i].name;
+    EXPECT_EQ(QStringList({cells[4], cells[8], cells[10], cells[11], cells[12]}), cases[i].cells)
+        << cases[i].name;
+    EXPECT_EQ(cells[14], "备注") << cases[i].name;
+    EXPECT_EQ(colour, cases[i].colour) << cases[i].name;
+  }
+  EXPECT_EQ(detail.SubtotalCount(), 1);
+  EXPECT_DOUBLE_EQ(detail.Totals()[0], 1234.5678 + 1e15 + 12.5 + 1 + 1 + 1.23456 + 2.5 + 1.23456)
+      << "every record but the subtotal, texts read as numbers";
+}
+
 TEST_F(DetailFixture, CellsHoldBarsAndFollowEachNewResultsFieldOrder) {
   Load(1, StockResult({{"1.01", "螺丝|M6", "B|1", 1, 12.5, 1, 2}}));
   qint32 colour = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <cmath>
 #include <functional>
 
 #include "db/DbError.h"
@@ -265,6 +266,72 @@ TEST(Recordset, ValuesComeBackWithTheirTypes) {
   }
 }
 
+TEST(Recordset, CellsReadInPlaceTellTheirKindAndValue) {
+  using Kind = Recordset::CellRef::Kind;
+  struct Case {
+    const char* name;
+    QVariant value;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"empty", QVariant(), Kind::Missing},
+      {"null", Null(), Kind::Null},
+      {"int", QVariant(qint32(-7)), Kind::Integer},
+      {"long long beyond a double's integers", QVariant(qlonglong(9007199254740993LL)),
+       Kind::Integer},
+      {"double", QVariant(-0.0), Kind::Number},
+      {"text with blanks", QVariant(QStringLiteral(" 库存 ' x ")), Kind::Text},
+      {"empty text", QVariant(QString()), Kind::Text},
+      {"date", QVariant(QDate(2026, 2, 28)), Kind::Date},
+      {"date time", Dt("2024-01-05 10:30:00"), Kind::Date},
+      {"boolean", QVariant(true), Kind::Other},
+      {"byte array", QVariant(QByteArray("\x01\x02")), Kind::Other},
+  };
+  // Each kind alone in its column and all of them in one column; read by place and at the
+  // current row.
+  std::vector<QVariant> mixed;
+  for (const Case& c : cases) mixed.push_back(c.value);
+  Recordset rs({{"F", FieldType::Text}}, mixed, "");
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    const Case& c = cases[i];
+    Recordset alone({{"F", FieldType::Text}}, {c.value}, "");
+    rs.SetAbsolutePosition(static_cast<int>(i) + 1);
+    for (const Recordset::CellRef& cell :
+         {rs.CellAt(static_cast<int>(i), 0), rs.Cell(0), alone.CellAt(0, 0)}) {
+      EXPECT_EQ(cell.kind, c.kind) << c.name;
+      if (c.kind == Kind::Integer) {
+        EXPECT_EQ(cell.integer, c.value.toLongLong()) << c.name;
+      }
+      if (c.kind == Kind::Number) {
+        EXPECT_EQ(cell.number, c.value.toDouble()) << c.name;
+        EXPECT_TRUE(std::signbit(cell.number)) << c.name << ": the sign of a zero stays";
+      }
+      if (c.kind == Kind::Text) {
+        ASSERT_NE(cell.text, nullptr) << c.name;
+        EXPECT_EQ(*cell.text, c.value.toString()) << c.name;
+      }
+    }
+  }
+}
+
+TEST(Recordset, CellsFollowTheViewAndRefuseWhatValuesRefuse) {
+  RecordsetPtr rs = StockRows();
+  rs->SetSort("FBUQty DESC");
+  rs->SetFilter("FBUQty > 0");
+  for (int r = 0; r < rs->RecordCount(); ++r) {
+    const Recordset::CellRef id = rs->CellAt(r, 0);
+    EXPECT_EQ(id.integer, rs->ValueAt(r, 0).toLongLong()) << "row " << r;
+    const Recordset::CellRef number = rs->CellAt(r, 1);
+    ASSERT_EQ(number.kind, Recordset::CellRef::Kind::Text);
+    EXPECT_EQ(*number.text, rs->ValueAt(r, 1).toString()) << "row " << r;
+  }
+  EXPECT_THROW(rs->CellAt(rs->RecordCount(), 0), DbError);
+  EXPECT_THROW(rs->CellAt(0, 6), DbError);
+  rs->MoveLast();
+  rs->MoveNext();
+  EXPECT_THROW(rs->Cell(0), DbError) << "no current row";
+}
+
 TEST(Recordset, ValuesThatDoNotFillRowsAreRejected) {
   EXPECT_THROW(Recordset({{"A", FieldType::Text}, {"B", FieldType::Text}}, {1, 2, 3}, ""), DbError);
   EXPECT_THROW(Recordset({}, {1}, ""), DbError);
@@ -314,6 +381,56 @@ TEST(Recordset, BuilderKeepsTextsRightWhetherRepeatedOrDistinct) {
     EXPECT_EQ(rs->ValueAt(i, 3).toDateTime(), day.addDays(i % 30)) << i;
   }
   EXPECT_THROW(builder.AddText("late"), DbError);
+}
+
+TEST(Recordset, TextsGivenAsBytesReadBackAsTheirTextsInRunsAndAlone) {
+  // Runs of equal texts, a text that differs from the one before only in its last byte or
+  // its length, empty texts (with and without a pointer), multi-byte characters, texts
+  // mixed with other kinds, and enough distinct texts that the builder stops sharing them.
+  std::vector<QByteArray> texts;
+  for (int i = 0; i < 6000; ++i) {
+    switch (i % 6) {
+      case 0:
+      case 1:
+        texts.push_back(QByteArray("螺丝 M6"));
+        break;
+      case 2:
+        texts.push_back(QByteArray("螺丝 M7"));
+        break;
+      case 3:
+        texts.push_back(QByteArray("螺丝 M"));
+        break;
+      case 4:
+        texts.push_back(QByteArray());
+        break;
+      default:
+        texts.push_back("B" + QByteArray::number(i));
+    }
+  }
+  RecordsetBuilder builder({{"FText", FieldType::Text}, {"FMixed", FieldType::Text}}, "src");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const QByteArray& t = texts[i];
+    builder.AddTextUtf8(t.isEmpty() && i % 12 == 4 ? nullptr : t.constData(),
+                        static_cast<int>(t.size()));
+    if (i % 5 == 0)
+      builder.AddInteger(static_cast<qlonglong>(i));
+    else
+      builder.AddTextUtf8(texts[i - i % 2].constData(), static_cast<int>(texts[i - i % 2].size()));
+  }
+  RecordsetPtr rs = builder.Build();
+  ASSERT_EQ(rs->RecordCount(), static_cast<int>(texts.size()));
+  for (int i = 0; i < rs->RecordCount(); ++i) {
+    const QVariant text = rs->ValueAt(i, 0);
+    ASSERT_EQ(text.metaType().id(), QMetaType::QString) << i;
+    ASSERT_EQ(text.toString(), QString::fromUtf8(texts[static_cast<std::size_t>(i)])) << i;
+    const QVariant mixed = rs->ValueAt(i, 1);
+    if (i % 5 == 0) {
+      ASSERT_EQ(mixed.toLongLong(), i) << i;
+    } else {
+      ASSERT_EQ(mixed.toString(), QString::fromUtf8(texts[static_cast<std::size_t>(i - i % 2)]))
+          << i;
+    }
+  }
 }
 
 TEST(Recordset, FilterSelectsTheMatchingRows) {

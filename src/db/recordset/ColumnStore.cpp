@@ -85,6 +85,23 @@ void Column::AppendText(const QString& value) {
   Push(CellKind::Text, texts_.size() - 1);
 }
 
+void Column::AppendTextUtf8(const char* bytes, int size) {
+  const auto length = static_cast<std::size_t>(size > 0 ? size : 0);
+  if (hasLastUtf8_ && length == lastUtf8_.size() &&
+      (length == 0 || std::memcmp(bytes, lastUtf8_.data(), length) == 0)) {
+    ++textsSeen_;
+    Push(CellKind::Text, lastUtf8Text_);
+    return;
+  }
+  AppendText(QString::fromUtf8(bytes, static_cast<qsizetype>(length)));
+  if (length > 0)
+    lastUtf8_.assign(bytes, length);
+  else
+    lastUtf8_.clear();
+  lastUtf8Text_ = payload_.back();
+  hasLastUtf8_ = true;
+}
+
 void Column::AppendDateTime(const QDateTime& value) {
   if (!value.isValid() || value.timeSpec() != Qt::LocalTime) {
     others_.push_back(value);

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,9 @@ class Column {
   void AppendLongLong(qlonglong value);
   void AppendDouble(double value);
   void AppendText(const QString& value);
+  // A text as UTF-8 bytes. The same bytes as the text appended just before this way (a
+  // material's name on its consecutive rows) take that text again without decoding it.
+  void AppendTextUtf8(const char* bytes, int size);
   void AppendDateTime(const QDateTime& value);
   void AppendDate(const QDate& value);
   // Drops the build-time look-up table and spare capacity.
@@ -96,6 +100,10 @@ class Column {
   using TextIndex = std::unordered_map<QString, std::uint32_t, TextHash>;
   std::unique_ptr<TextIndex> textIndex_ = std::make_unique<TextIndex>();
   std::size_t textsSeen_ = 0;
+  // The bytes of the last text appended by AppendTextUtf8 and where it is kept.
+  std::string lastUtf8_;
+  std::uint64_t lastUtf8Text_ = 0;
+  bool hasLastUtf8_ = false;
 };
 
 }  // namespace tsq::recordset

@@ -242,20 +242,20 @@ class StatementReader {
     }
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     int bytes = sqlite3_column_bytes(stmt_, i);
-    if (types_[i] == FieldType::Date) {
-      QDate date;
-      QTime time;
-      if (tsql::ParseStoredDateTime(text, bytes, date, time)) {
-        builder.AddDateTime(QDateTime(date, time));
-        return;
-      }
+    if (types_[i] != FieldType::Date) {
+      builder.AddTextUtf8(text, bytes);
+      return;
+    }
+    QDate date;
+    QTime time;
+    if (tsql::ParseStoredDateTime(text, bytes, date, time)) {
+      builder.AddDateTime(QDateTime(date, time));
+      return;
     }
     QString value = QString::fromUtf8(text, bytes);
-    if (types_[i] == FieldType::Date) {
-      if (auto parsed = tsql::ParseSqlDateTime(value)) {
-        builder.AddDateTime(QDateTime(parsed->date(), parsed->time()));
-        return;
-      }
+    if (auto parsed = tsql::ParseSqlDateTime(value)) {
+      builder.AddDateTime(QDateTime(parsed->date(), parsed->time()));
+      return;
     }
     builder.AddText(value);
   }

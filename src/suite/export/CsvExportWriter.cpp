@@ -34,8 +34,23 @@ void AppendUtf8(QByteArray& out, QStringView text) {
   out.resize(end - out.constData());
 }
 
+// Whether every character of the text is ASCII, whose UTF-8 bytes are the characters.
+bool IsAscii(QStringView text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
 void AppendField(QByteArray& out, const QString& text) {
   if (!NeedsQuotes(text)) {
+    // Codes, quantities and dates, most cells of a report, are copied as they are.
+    if (IsAscii(text)) {
+      const qsizetype used = out.size();
+      out.resize(used + text.size());
+      char* to = out.data() + used;
+      for (const QChar c : text) *to++ = static_cast<char>(c.unicode());
+      return;
+    }
     AppendUtf8(out, text);
     return;
   }
