@@ -227,7 +227,9 @@ SelectRights BuildSelectRights(const RightsFacts& facts) {
   return rights;
 }
 
-QString StockSelectSql(const SelectBatchInput& in) {
+namespace {
+
+QString stockSelectSql(const SelectBatchInput& in, bool listOrder) {
   SqlText from;
   from.lines({QStringLiteral("left join t_ICItem t1 on u1.FItemID = t1.FItemID"),
               QStringLiteral("left join t_Stock t2 on u1.FStockID=t2.FItemID"),
@@ -295,9 +297,29 @@ QString StockSelectSql(const SelectBatchInput& in) {
                                            "FMaterialNumber,t5.FNumber as FSPNumber,t4.FNumber as "
                                            "FCUUnitCode"));
   sql.line(QStringLiteral("From #TempInventory u1 "));
-  sql.add(from.text() + where.text() + QStringLiteral("drop table #TempInventory"));
+  sql.add(from.text() + where.text());
+  if (listOrder) {
+    const QStringList keys =
+        in.shortNumber
+            ? QStringList{"t1.FShortNumber", "t2.FShortNumber", "t5.FShortNumber", "u1.FBatchNo"}
+            : QStringList{"t1.FNumber", "t2.FNumber", "t5.FNumber", "u1.FBatchNo"};
+    // A text of plain ASCII has as many bytes as characters.
+    QStringList beyondAscii;
+    for (const QString& key : keys)
+      beyondAscii << QStringLiteral("DataLength(RTrim(%1))<>Len(%1)").arg(key);
+    sql.line(QStringLiteral("Order By Case When ") + beyondAscii.join(QStringLiteral(" Or ")) +
+             QStringLiteral(" Then 0 Else 1 End,") + keys.join(QLatin1Char(',')) +
+             QStringLiteral(",u1.rowid"));
+  }
+  sql.add(QStringLiteral("drop table #TempInventory"));
   return sql.text();
 }
+
+}  // namespace
+
+QString StockSelectSql(const SelectBatchInput& in) { return stockSelectSql(in, false); }
+
+QString StockSelectSqlInListOrder(const SelectBatchInput& in) { return stockSelectSql(in, true); }
 
 QString AvailSelectSql(const SelectBatchInput& in) {
   SqlText from;

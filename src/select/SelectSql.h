@@ -67,6 +67,14 @@ struct SelectBatchInput {
   bool upStockWhenSave = false;  // available list: unaudited orders count too
 };
 
+// The stock list's batch with its rows in the list's order, for the embedded database only
+// (it names SQLite's row key): material, stock, place and batch numbers as the database
+// compares texts, rows that tie in the order they were stored in the temporary table, which
+// is the order the plain batch reads them in. The database's comparison is the list's own for
+// texts of plain ASCII only, so rows with a key beyond it come first: a first row of plain
+// keys means that every row has them.
+QString StockSelectSqlInListOrder(const SelectBatchInput& in);
+
 // The stock list's batch (query type 1) and the available list's (any other type).
 QString StockSelectSql(const SelectBatchInput& in);
 QString AvailSelectSql(const SelectBatchInput& in);
