@@ -30,9 +30,10 @@ void ShapeStock(test::RawDb& db) {
   db.exec("CREATE TEMP TABLE m AS SELECT * FROM t_ICItem WHERE FItemID=1002");
   // Numbers are unique as the database compares them; 9002 has stock but no material, so
   // its number is NULL.
-  const std::pair<int, const char*> numbers[] = {
-      {kMaterial, "zz.A01"}, {kMaterial + 2, "zz.b"}, {kMaterial + 3, "zz._x"},
-      {kMaterial + 4, "zz.~y"}};
+  const std::pair<int, const char*> numbers[] = {{kMaterial, "zz.A01"},
+                                                 {kMaterial + 2, "zz.b"},
+                                                 {kMaterial + 3, "zz._x"},
+                                                 {kMaterial + 4, "zz.~y"}};
   for (const auto& [id, number] : numbers) {
     db.exec(QString("UPDATE m SET FItemID=%1, FNumber='%2'").arg(id).arg(number));
     db.exec("INSERT INTO t_ICItem SELECT * FROM m");
@@ -99,6 +100,8 @@ struct OrderCase {
   QList<int> streamModes;  // the display modes whose rows all have plain ASCII keys
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
+
 class ListOrderTest : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(ListOrderTest, StreamedRowsAreTheSortedList) {
@@ -126,21 +129,26 @@ const QList<int> kAllModes = {2, 3, 4, 5, 6, 7};
 
 const OrderCase kOrderCases[] = {
     {"ties, case, blanks and missing places in plain ASCII", {}, kAllModes},
-    // Modes 4 and 6 list batch b1 only.
-    {"a batch number in Chinese",
+    // Modes 4 and 6 list batch b1 only. In pinyin 阿 (a) comes before 批 (pi), in code
+    // points after it.
+    {"batch numbers in Chinese",
      {QString("UPDATE ICInventory SET FBatchNo='批次'||FBatchNo WHERE FStockID=%1 AND "
               "FBatchNo='B2'")
+          .arg(kStock),
+      QString("UPDATE ICInventory SET FBatchNo='阿'||FBatchNo WHERE FStockID=%1 AND "
+              "FBatchNo='B10'")
           .arg(kStock)},
      {4, 6}},
     {"a material number with an accented letter",
-     {QString("UPDATE t_ICItem SET FNumber='zz.É01' WHERE FItemID=%1")
-          .arg(kMaterial)},
+     {QString("UPDATE t_ICItem SET FNumber='zz.É01' WHERE FItemID=%1").arg(kMaterial)},
      {}},
     // Every material made here shares the short number 001 with most of the demo's.
     {"short numbers, which materials share",
      {"UPDATE t_SystemProfile SET FValue='1' WHERE FCategory='IC' AND FKey='UseShortNumber'"},
      kAllModes},
-    {"a stock place number in Chinese", {"UPDATE t_StockPlace SET FNumber='货位一' WHERE FSPID=1"}, {}},
+    {"a stock place number in Chinese",
+     {"UPDATE t_StockPlace SET FNumber='货位一' WHERE FSPID=1"},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ListOrderTest, testing::ValuesIn(kOrderCases));
