@@ -55,7 +55,8 @@ class TSQ_EXPORT clsFilterBrowse {
   // it is read, adding up the totals; the grid is then sized as Refresh sizes it, and
   // DRowData answers the total row but no record. False, with nothing handed over, where the
   // database's order could differ from the list's (the available list, a host's Filter, a
-  // server database, a number or batch beyond plain ASCII): use Refresh there.
+  // server database, a batch number of the list or any material, stock or place number beyond
+  // plain ASCII): use Refresh there.
   bool StreamRecords(const std::function<void(const QString& rowText)>& take);
   QVariant SetLdgControl();
   QVariant SetLdgCols();

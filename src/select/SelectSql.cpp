@@ -229,6 +229,11 @@ SelectRights BuildSelectRights(const RightsFacts& facts) {
 
 namespace {
 
+// True for a text beyond plain ASCII: it has more bytes than characters.
+QString beyondAscii(const QString& text) {
+  return QStringLiteral("DataLength(RTrim(%1))<>Len(%1)").arg(text);
+}
+
 QString stockSelectSql(const SelectBatchInput& in, bool listOrder) {
   SqlText from;
   from.lines({QStringLiteral("left join t_ICItem t1 on u1.FItemID = t1.FItemID"),
@@ -299,17 +304,13 @@ QString stockSelectSql(const SelectBatchInput& in, bool listOrder) {
   sql.line(QStringLiteral("From #TempInventory u1 "));
   sql.add(from.text() + where.text());
   if (listOrder) {
-    const QStringList keys =
-        in.shortNumber
-            ? QStringList{"t1.FShortNumber", "t2.FShortNumber", "t5.FShortNumber", "u1.FBatchNo"}
-            : QStringList{"t1.FNumber", "t2.FNumber", "t5.FNumber", "u1.FBatchNo"};
-    // A text of plain ASCII has as many bytes as characters.
-    QStringList beyondAscii;
-    for (const QString& key : keys)
-      beyondAscii << QStringLiteral("DataLength(RTrim(%1))<>Len(%1)").arg(key);
-    sql.line(QStringLiteral("Order By Case When ") + beyondAscii.join(QStringLiteral(" Or ")) +
-             QStringLiteral(" Then 0 Else 1 End,") + keys.join(QLatin1Char(',')) +
-             QStringLiteral(",u1.rowid"));
+    const QString number =
+        in.shortNumber ? QStringLiteral("FShortNumber") : QStringLiteral("FNumber");
+    // Batch numbers beyond plain ASCII first (the numbers of materials, stocks and places are
+    // checked beforehand, StockListKeysBeyondAsciiSql).
+    sql.line(
+        QStringLiteral("Order By Case When ") + beyondAscii(QStringLiteral("u1.FBatchNo")) +
+        QStringLiteral(" Then 0 Else 1 End,t1.%1,t2.%1,t5.%1,u1.FBatchNo,u1.rowid").arg(number));
   }
   sql.add(QStringLiteral("drop table #TempInventory"));
   return sql.text();
@@ -320,6 +321,15 @@ QString stockSelectSql(const SelectBatchInput& in, bool listOrder) {
 QString StockSelectSql(const SelectBatchInput& in) { return stockSelectSql(in, false); }
 
 QString StockSelectSqlInListOrder(const SelectBatchInput& in) { return stockSelectSql(in, true); }
+
+QString StockListKeysBeyondAsciiSql(bool shortNumber) {
+  const QString number = shortNumber ? QStringLiteral("FShortNumber") : QStringLiteral("FNumber");
+  QStringList counts;
+  for (const char* table : {"t_ICItem", "t_Stock", "t_StockPlace"})
+    counts << QStringLiteral("(Select Count(*) From %1 Where %2)")
+                  .arg(QLatin1String(table), beyondAscii(number));
+  return QStringLiteral("Select ") + counts.join(QLatin1Char('+')) + QStringLiteral(" As FCount");
+}
 
 QString AvailSelectSql(const SelectBatchInput& in) {
   SqlText from;

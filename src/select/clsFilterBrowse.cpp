@@ -28,8 +28,10 @@ struct clsFilterBrowse::Impl {
   QString hostFilter;
   ListColList cols;
   QList<Dictionary> titleInfo;
-  // The stock list's batch with its rows in the list's order (StreamRecords), or "".
+  // The stock list's batch with its rows in the list's order (StreamRecords), or "", and
+  // the count of the numbers it cannot order as the list does.
   QString listOrderSql;
+  QString keysBeyondAsciiSql;
   RecordsetPtr rs;
   // Where the texts of a record come from in a result's fields.
   struct Fields {
@@ -184,6 +186,7 @@ bool clsFilterBrowse::InitiData(qint16 ShowForMode, DictionaryPtr& dict, QString
   }
   d_->querySql = SelectSql(in);
   d_->listOrderSql = d_->queryType == 1 ? StockSelectSqlInListOrder(in) : QString();
+  d_->keysBeyondAsciiSql = StockListKeysBeyondAsciiSql(in.shortNumber);
   return true;
 }
 
@@ -232,6 +235,10 @@ bool clsFilterBrowse::StreamRecords(const std::function<void(const QString& rowT
   if (d_->listOrderSql.isEmpty() || !d_->hostFilter.isEmpty() ||
       !dynamic_cast<SqliteBackend*>(&Connection()->backend()))
     return false;
+  // The numbers of materials, stocks and places: any beyond plain ASCII, whether in this
+  // list or not, and the list is sorted in memory.
+  const RecordsetPtr beyond = Connection()->Execute(d_->keysBeyondAsciiSql);
+  if (!beyond || beyond->RecordCount() != 1 || ToLongOr(beyond->Value(0), 1) != 0) return false;
   d_->rs.reset();
   d_->streamed = 0;
   d_->fields = Impl::Fields();
@@ -249,8 +256,9 @@ bool clsFilterBrowse::StreamRecords(const std::function<void(const QString& rowT
           sumField.append(result.FieldIndex(field));
           sum.append(0);
         }
-        // Rows with a key beyond plain ASCII come first; the list compares such texts in the
-        // login's collation, which the database does not.
+        // Rows with a batch number beyond plain ASCII come first; the list compares such texts
+        // in the login's collation, which the database does not. (All four keys are looked
+        // at: the numbers' check came before the batch ran.)
         if (result.RecordCount() > 0) {
           result.SetAbsolutePosition(1);
           for (const char* key : {"FMaterialNumber", "FStockNumber", "FSPNumber", "FBatchNo"}) {
