@@ -153,5 +153,33 @@ const OrderCase kOrderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, ListOrderTest, testing::ValuesIn(kOrderCases));
 
+// A host's Filter could lead SQLite to another plan, the available list's rows come from a
+// grouping: neither is streamed, and nothing is handed over before the list is refused.
+TEST(ListOrder, FilterAndAvailableListAreNotStreamed) {
+  test::ScratchDir dir;
+  const QString path = test::CopyDemoDatabase(dir.path("demo.db"));
+  {
+    test::RawDb db(path);
+    ShapeStock(db);
+  }
+  test::ScopedLogin login(path, 1);
+  for (const auto& [queryType, filterText] :
+       {std::pair{1, QString("t1.FQtyDecimal>=0")}, std::pair{2, QString()}}) {
+    SCOPED_TRACE(QString("query %1 filter %2").arg(queryType).arg(filterText).toStdString());
+    PlainLdg grid;
+    clsFilterBrowse provider;
+    provider.ldg(&grid);
+    provider.QueryType(queryType);
+    DictionaryPtr dict = HostDict();
+    QString filter = filterText;
+    ASSERT_TRUE(provider.InitiData(3, dict, filter));
+    int handed = 0;
+    EXPECT_FALSE(provider.StreamRecords([&handed](const QString&) { ++handed; }));
+    EXPECT_EQ(handed, 0);
+    provider.Refresh();
+    EXPECT_GT(provider.RecordCount(), 1) << "the list itself has rows";
+  }
+}
+
 }  // namespace
 }  // namespace tsq
