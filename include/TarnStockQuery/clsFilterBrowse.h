@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 #include "TarnStockQuery/Dictionary.h"
@@ -49,6 +50,14 @@ class TSQ_EXPORT clsFilterBrowse {
 
   // Runs the batch, sizes the grid (records + 3 rows), totals the quantities.
   void Refresh();
+  // The stock list without keeping it: runs the batch with the database reading the rows in
+  // the list's order and hands each record's row text (as DRowData gives it) to `take` as
+  // it is read, adding up the totals; the grid is then sized as Refresh sizes it, and
+  // DRowData answers the total row but no record. False, with nothing handed over, where the
+  // database's order could differ from the list's (the available list, a host's Filter, a
+  // server database, a batch number of the list or any material, stock or place number beyond
+  // plain ASCII): use Refresh there.
+  bool StreamRecords(const std::function<void(const QString& rowText)>& take);
   QVariant SetLdgControl();
   QVariant SetLdgCols();
   QVariant SumQty();

@@ -143,46 +143,68 @@ int runSelect(const QStringList& args) {
       out.Commit();
       return headless.Said().isEmpty() ? 0 : 1;
     }
-    provider.Refresh();
     QStringList fields;
     for (const auto& col : provider.ListCols())
       if (col->Visible() == 1) fields << col->FieldName();
-    // The heading line first, as the window asks for it: it may set up the grid's headings.
+    // The grid's columns and the heading line first, as the window asks for them: the
+    // heading may set up the grid's headings.
+    provider.SetLdgControl();
+    provider.SetLdgCols();
     const QStringList captions = visible(tsq::SplitGridLine(provider.TRowData(1)), grid.hidden);
-    const auto eachRecord = [&](const std::function<void(const QStringList&)>& take) {
-      for (int r = 3; r <= grid.GridRows() - 1; ++r)
-        take(visible(tsq::SplitGridLine(provider.DRowData(r)), grid.hidden));
+    // Each record's line as the list forms it, in the list's order; the stock list is read in
+    // that order and never held, any other list is read whole and sorted first. `start`
+    // comes before the first record, once the batch has run.
+    const auto eachRecord = [&](const std::function<void()>& start,
+                                const std::function<void(const QStringList&)>& take) {
+      bool started = false;
+      const auto line = [&](const QString& row) {
+        if (!started) start();
+        started = true;
+        take(visible(tsq::SplitGridLine(row), grid.hidden));
+      };
+      if (!provider.StreamRecords(line)) {
+        provider.Refresh();
+        for (int r = 3; r <= grid.GridRows() - 1; ++r) line(provider.DRowData(r));
+      }
+      if (!started) start();
     };
     const auto totalLine = [&] {
       return visible(tsq::SplitGridLine(provider.DRowData(grid.GridRows())), grid.hidden);
     };
     // csv and json write each record's line as the list forms it; the lines are never held.
     if (format == "csv") {
-      QStringList header;
-      for (const QString& f : fields) header << tsq::tsql::CsvField(f);
-      out.Write(header.join(',') + '\n');
       QString line;
-      eachRecord([&](const QStringList& cells) {
-        line.clear();
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-          if (c > 0) line += QLatin1Char(',');
-          line += tsq::tsql::CsvField(cells[c]);
-        }
-        line += QLatin1Char('\n');
-        out.Write(line);
-      });
+      eachRecord(
+          [&] {
+            QStringList header;
+            for (const QString& f : fields) header << tsq::tsql::CsvField(f);
+            out.Write(header.join(',') + '\n');
+          },
+          [&](const QStringList& cells) {
+            line.clear();
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+              if (c > 0) line += QLatin1Char(',');
+              line += tsq::tsql::CsvField(cells[c]);
+            }
+            line += QLatin1Char('\n');
+            out.Write(line);
+          });
     } else if (format == "json") {
       // QJsonDocument's bytes for {captions, columns, rows, titles, total}, its members in
       // that (sorted) order.
       using tsq::host::NestedJsonArray;
-      out.Write(QByteArray("{\n    \"captions\": ") +
+      qint64 written = 0;
+      eachRecord(
+          [&] {
+            out.Write(
+                QByteArray("{\n    \"captions\": ") +
                 NestedJsonArray(QJsonArray::fromStringList(captions), 4) + ",\n    \"columns\": " +
                 NestedJsonArray(QJsonArray::fromStringList(fields), 4) + ",\n    \"rows\": [\n");
-      qint64 written = 0;
-      eachRecord([&](const QStringList& cells) {
-        if (written++ > 0) out.Write(QByteArray(",\n"));
-        out.Write(QByteArray(8, ' ') + NestedJsonArray(QJsonArray::fromStringList(cells), 8));
-      });
+          },
+          [&](const QStringList& cells) {
+            if (written++ > 0) out.Write(QByteArray(",\n"));
+            out.Write(QByteArray(8, ' ') + NestedJsonArray(QJsonArray::fromStringList(cells), 8));
+          });
       QJsonArray titles;
       for (const tsq::Dictionary& t : provider.TitleInfo())
         titles.append(t.Value("FCaption").toString());
@@ -191,7 +213,7 @@ int runSelect(const QStringList& args) {
                 NestedJsonArray(QJsonArray::fromStringList(totalLine()), 4) + "\n}\n");
     } else {
       QList<QStringList> rows;
-      eachRecord([&rows](const QStringList& cells) { rows << cells; });
+      eachRecord([] {}, [&rows](const QStringList& cells) { rows << cells; });
       QByteArray bytes;
       QString head;
       for (const tsq::Dictionary& t : provider.TitleInfo())

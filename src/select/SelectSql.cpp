@@ -227,7 +227,14 @@ SelectRights BuildSelectRights(const RightsFacts& facts) {
   return rights;
 }
 
-QString StockSelectSql(const SelectBatchInput& in) {
+namespace {
+
+// True for a text beyond plain ASCII: it has more bytes than characters.
+QString beyondAscii(const QString& text) {
+  return QStringLiteral("DataLength(RTrim(%1))<>Len(%1)").arg(text);
+}
+
+QString stockSelectSql(const SelectBatchInput& in, bool listOrder) {
   SqlText from;
   from.lines({QStringLiteral("left join t_ICItem t1 on u1.FItemID = t1.FItemID"),
               QStringLiteral("left join t_Stock t2 on u1.FStockID=t2.FItemID"),
@@ -295,8 +302,33 @@ QString StockSelectSql(const SelectBatchInput& in) {
                                            "FMaterialNumber,t5.FNumber as FSPNumber,t4.FNumber as "
                                            "FCUUnitCode"));
   sql.line(QStringLiteral("From #TempInventory u1 "));
-  sql.add(from.text() + where.text() + QStringLiteral("drop table #TempInventory"));
+  sql.add(from.text() + where.text());
+  if (listOrder) {
+    const QString number =
+        in.shortNumber ? QStringLiteral("FShortNumber") : QStringLiteral("FNumber");
+    // Batch numbers beyond plain ASCII first (the numbers of materials, stocks and places are
+    // checked beforehand, StockListKeysBeyondAsciiSql).
+    sql.line(
+        QStringLiteral("Order By Case When ") + beyondAscii(QStringLiteral("u1.FBatchNo")) +
+        QStringLiteral(" Then 0 Else 1 End,t1.%1,t2.%1,t5.%1,u1.FBatchNo,u1.rowid").arg(number));
+  }
+  sql.add(QStringLiteral("drop table #TempInventory"));
   return sql.text();
+}
+
+}  // namespace
+
+QString StockSelectSql(const SelectBatchInput& in) { return stockSelectSql(in, false); }
+
+QString StockSelectSqlInListOrder(const SelectBatchInput& in) { return stockSelectSql(in, true); }
+
+QString StockListKeysBeyondAsciiSql(bool shortNumber) {
+  const QString number = shortNumber ? QStringLiteral("FShortNumber") : QStringLiteral("FNumber");
+  QStringList counts;
+  for (const char* table : {"t_ICItem", "t_Stock", "t_StockPlace"})
+    counts << QStringLiteral("(Select Count(*) From %1 Where %2)")
+                  .arg(QLatin1String(table), beyondAscii(number));
+  return QStringLiteral("Select ") + counts.join(QLatin1Char('+')) + QStringLiteral(" As FCount");
 }
 
 QString AvailSelectSql(const SelectBatchInput& in) {

@@ -67,6 +67,18 @@ struct SelectBatchInput {
   bool upStockWhenSave = false;  // available list: unaudited orders count too
 };
 
+// The stock list's batch with its rows in the list's order, for the embedded database only
+// (it names SQLite's row key): material, stock, place and batch numbers as the database
+// compares texts, rows that tie in the order they were stored in the temporary table, which
+// is the order the plain batch reads them in. The database's comparison is the list's own for
+// texts of plain ASCII only: rows with a batch number beyond it come first, so a first row
+// with a plain batch number means that every row has one; the other numbers are checked
+// beforehand with StockListKeysBeyondAsciiSql.
+QString StockSelectSqlInListOrder(const SelectBatchInput& in);
+// One row, one field: how many material, stock and stock place numbers (short numbers when
+// the list shows those) go beyond plain ASCII.
+QString StockListKeysBeyondAsciiSql(bool shortNumber);
+
 // The stock list's batch (query type 1) and the available list's (any other type).
 QString StockSelectSql(const SelectBatchInput& in);
 QString AvailSelectSql(const SelectBatchInput& in);

@@ -4,6 +4,8 @@
 
 #include "base/Format.h"
 #include "base/Variant.h"
+#include "db/AppConnection.h"
+#include "db/sqlite/SqliteBackend.h"
 #include "entry/LoginContext.h"
 #include "entry/Texts.h"
 #include "select/HostFilter.h"
@@ -26,11 +28,21 @@ struct clsFilterBrowse::Impl {
   QString hostFilter;
   ListColList cols;
   QList<Dictionary> titleInfo;
+  // The stock list's batch with its rows in the list's order (StreamRecords), or "", and
+  // the count of the numbers it cannot order as the list does.
+  QString listOrderSql;
+  QString keysBeyondAsciiSql;
   RecordsetPtr rs;
-  // Per list column, its field's index in rs (-1 when the record set lacks it).
-  QList<int> colField;
-  int qtyDecimalField = -1;
-  int kfPeriodField = -1;
+  // Where the texts of a record come from in a result's fields.
+  struct Fields {
+    // Per list column, its field's index (-1 when the result lacks it).
+    QList<int> col;
+    int qtyDecimal = -1;
+    int kfPeriod = -1;
+  };
+  Fields fields;
+  // Records handed over by the last StreamRecords (none kept).
+  int streamed = 0;
   QHash<QString, long double> sums;
   std::shared_ptr<GridFormatter> formatter;
 
@@ -39,8 +51,56 @@ struct clsFilterBrowse::Impl {
     return *formatter;
   }
 
-  int records() const { return rs ? rs->RecordCount() : 0; }
+  int records() const { return rs ? rs->RecordCount() : streamed; }
   int gridRows() const { return grid ? grid->GridRows() : records() + 3; }
+
+  Fields fieldsOf(const Recordset& result) const {
+    Fields f;
+    for (const auto& c : cols) f.col.append(result.FieldIndex(c->FieldName()));
+    f.qtyDecimal = result.FieldIndex(QStringLiteral("FQtyDecimal"));
+    f.kfPeriod = result.FieldIndex(QStringLiteral("FKFPeriod"));
+    return f;
+  }
+
+  // The quantity fields whose totals the last row shows.
+  const QStringList& sumFields() const {
+    static const QStringList stockFields{"FBUQty", "FCUUQty", "FBUQtyLock", "FCUUQtyLock",
+                                         "FSecQty"};
+    static const QStringList availFields{"FBUStockQty", "FBUCGZDQty", "FBUXSZDQty", "FBUAvailQty",
+                                         "FCUStockQty", "FCUCGZDQty", "FCUXSZDQty", "FCUAvailQty"};
+    return queryType == 1 ? stockFields : availFields;
+  }
+
+  // The current record of `result` as the list shows it: each column's text and "|".
+  QString recordText(const Recordset& result, const Fields& f) {
+    QString text;
+    int decimals = 0;
+    if (f.qtyDecimal >= 0) {
+      const QString t = ToText(result.Value(f.qtyDecimal)).trimmed();
+      decimals =
+          qBound(0, static_cast<int>(ToLongOr(t.isEmpty() ? QStringLiteral("0") : t, 0)), 10);
+    }
+    const QString qtyPattern =
+        decimals == 0 ? QStringLiteral("##,#0") : QStringLiteral("##,#0.") + QString(decimals, '0');
+    const bool noShelfLife = f.kfPeriod < 0 || ToLongOr(result.Value(f.kfPeriod), 0) == 0;
+    for (int i = 0; i < cols.size(); ++i) {
+      const int field = i < f.col.size() ? f.col[i] : -1;
+      const QVariant value = field >= 0 ? result.Value(field) : QVariant();
+      switch (cols[i]->FieldType()) {
+        case kListColDecimal:
+          text += Format(value, qtyPattern);
+          break;
+        case kListColDate:
+          text += noShelfLife ? QString() : Format(value, QStringLiteral("YYYY-MM-DD"));
+          break;
+        default:
+          text += format().FieldText(value, QString()).trimmed();
+          break;
+      }
+      text += QLatin1Char('|');
+    }
+    return text;
+  }
 };
 
 clsFilterBrowse::clsFilterBrowse() : d_(std::make_unique<Impl>()) {
@@ -76,6 +136,7 @@ bool clsFilterBrowse::InitiData(qint16 ShowForMode, DictionaryPtr& dict, QString
   if (!filterProblem.isEmpty()) {
     d_->hostFilter.clear();
     d_->querySql.clear();
+    d_->listOrderSql.clear();
     ShowPrompt(Txt(filterProblem), Txt(QStringLiteral("Halden提示")), kOkOnly, PromptIcon::Warning);
     return false;
   }
@@ -86,6 +147,7 @@ bool clsFilterBrowse::InitiData(qint16 ShowForMode, DictionaryPtr& dict, QString
   QString refused;
   const SelectHostCondition condition = BuildHostCondition(ShowForMode, host, &refused);
   d_->querySql.clear();
+  d_->listOrderSql.clear();
   d_->titleInfo.clear();
   if (!refused.isEmpty()) {
     // Nothing is prepared from values that cannot be put into the query.
@@ -123,12 +185,15 @@ bool clsFilterBrowse::InitiData(qint16 ShowForMode, DictionaryPtr& dict, QString
     }
   }
   d_->querySql = SelectSql(in);
+  d_->listOrderSql = d_->queryType == 1 ? StockSelectSqlInListOrder(in) : QString();
+  d_->keysBeyondAsciiSql = StockListKeysBeyondAsciiSql(in.shortNumber);
   return true;
 }
 
 void clsFilterBrowse::Refresh() {
   d_->rs.reset();
-  d_->colField.clear();
+  d_->streamed = 0;
+  d_->fields = Impl::Fields();
   if (!d_->querySql.isEmpty()) d_->rs = Connection()->ExecuteWithProtect(d_->querySql, 0, -1, 1);
   if (d_->rs) {
     // The batch leaves the rows in the database's order; a clerk looks a code up down the list.
@@ -139,15 +204,91 @@ void clsFilterBrowse::Refresh() {
       d_->rs->SetSort(order.join(QLatin1Char(',')));
     } catch (const std::exception&) {
     }
-    for (const auto& col : d_->cols) d_->colField.append(d_->rs->FieldIndex(col->FieldName()));
-    d_->qtyDecimalField = d_->rs->FieldIndex(QStringLiteral("FQtyDecimal"));
-    d_->kfPeriodField = d_->rs->FieldIndex(QStringLiteral("FKFPeriod"));
+    d_->fields = d_->fieldsOf(*d_->rs);
   }
   if (d_->grid) d_->grid->SetGridRows(d_->records() + 3);
   SumQty();
   SetLdgControl();
   SetLdgCols();
   if (d_->grid) d_->grid->Rebuild();
+}
+
+namespace {
+
+// Thrown out of the reading when the database's order cannot be the list's.
+struct NotInListOrder {};
+
+bool PlainAscii(const QVariant& value) {
+  if (IsEmptyOrNull(value)) return true;
+  const QString text = ToText(value);
+  // As the batch tells them: a NUL ends a text for the database's character count.
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80 || c.unicode() == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+bool clsFilterBrowse::StreamRecords(const std::function<void(const QString& rowText)>& take) {
+  // The host's own condition could lead the database to read the rows in another order than
+  // the one the stored row keys give, and the orders of the other backends are their own.
+  if (d_->listOrderSql.isEmpty() || !d_->hostFilter.isEmpty() ||
+      !dynamic_cast<SqliteBackend*>(&Connection()->backend()))
+    return false;
+  // The numbers of materials, stocks and places: any beyond plain ASCII, whether in this
+  // list or not, and the list is sorted in memory.
+  const RecordsetPtr beyond = Connection()->Execute(d_->keysBeyondAsciiSql);
+  if (!beyond || beyond->RecordCount() != 1 || ToLongOr(beyond->Value(0), 1) != 0) return false;
+  d_->rs.reset();
+  d_->streamed = 0;
+  d_->fields = Impl::Fields();
+  for (auto it = d_->sums.begin(); it != d_->sums.end(); ++it) it.value() = 0;
+  QList<int> sumField;
+  QList<long double> sum;
+  bool first = true;
+  try {
+    Connection()->ExecuteInBlocks(d_->listOrderSql, 4096, [&](RecordsetPtr block) {
+      Recordset& result = *block;
+      if (first) {
+        first = false;
+        d_->fields = d_->fieldsOf(result);
+        for (const QString& field : d_->sumFields()) {
+          sumField.append(result.FieldIndex(field));
+          sum.append(0);
+        }
+        // Rows with a batch number beyond plain ASCII come first; the list compares such texts
+        // in the login's collation, which the database does not. (All four keys are looked
+        // at: the numbers' check came before the batch ran.)
+        if (result.RecordCount() > 0) {
+          result.SetAbsolutePosition(1);
+          for (const char* key : {"FMaterialNumber", "FStockNumber", "FSPNumber", "FBatchNo"}) {
+            const int index = result.FieldIndex(QString::fromLatin1(key));
+            if (index >= 0 && !PlainAscii(result.Value(index))) throw NotInListOrder();
+          }
+        }
+      }
+      for (int r = 1; r <= result.RecordCount(); ++r) {
+        result.SetAbsolutePosition(r);
+        // Added up in the list's order, as SumQty adds them.
+        for (int i = 0; i < sumField.size(); ++i)
+          if (sumField[i] >= 0) sum[i] += ToDoubleOr(result.Value(sumField[i]), 0);
+        take(d_->recordText(result, d_->fields));
+        ++d_->streamed;
+      }
+    });
+  } catch (const NotInListOrder&) {
+    d_->streamed = 0;
+    d_->fields = Impl::Fields();
+    return false;
+  }
+  if (d_->streamed > 0)
+    for (int i = 0; i < sumField.size(); ++i)
+      if (sumField[i] >= 0) d_->sums[d_->sumFields()[i]] = sum[i];
+  if (d_->grid) d_->grid->SetGridRows(d_->streamed + 3);
+  SetLdgControl();
+  SetLdgCols();
+  if (d_->grid) d_->grid->Rebuild();
+  return true;
 }
 
 QVariant clsFilterBrowse::SetLdgControl() {
@@ -176,13 +317,9 @@ QVariant clsFilterBrowse::SetLdgCols() {
 
 QVariant clsFilterBrowse::SumQty() {
   for (auto it = d_->sums.begin(); it != d_->sums.end(); ++it) it.value() = 0;
-  if (d_->records() <= 0) return {};
-  static const QStringList stockFields{"FBUQty", "FCUUQty", "FBUQtyLock", "FCUUQtyLock", "FSecQty"};
-  static const QStringList availFields{"FBUStockQty", "FBUCGZDQty", "FBUXSZDQty", "FBUAvailQty",
-                                       "FCUStockQty", "FCUCGZDQty", "FCUXSZDQty", "FCUAvailQty"};
-  const QStringList& fields = d_->queryType == 1 ? stockFields : availFields;
+  if (!d_->rs || d_->records() <= 0) return {};
   const Recordset& rs = *d_->rs;
-  for (const QString& field : fields) {
+  for (const QString& field : d_->sumFields()) {
     const int index = rs.FieldIndex(field);
     if (index < 0) continue;
     long double sum = 0;
@@ -221,35 +358,11 @@ QString clsFilterBrowse::DRowData(qint32 lRow, qint32& SColor) {
   if (lRow <= rows - 1) {
     // Any record is reached directly: a row costs the same wherever it lies.
     const int record = lRow - 3;
-    if (record < 0 || record >= d_->records()) return text;
+    // Streamed records are not kept: only the total row remains to be asked for.
+    if (!d_->rs || record < 0 || record >= d_->records()) return text;
     Recordset& rs = *d_->rs;
     rs.SetAbsolutePosition(record + 1);
-    int decimals = 0;
-    if (d_->qtyDecimalField >= 0) {
-      const QString t = ToText(rs.Value(d_->qtyDecimalField)).trimmed();
-      decimals =
-          qBound(0, static_cast<int>(ToLongOr(t.isEmpty() ? QStringLiteral("0") : t, 0)), 10);
-    }
-    const QString qtyPattern =
-        decimals == 0 ? QStringLiteral("##,#0") : QStringLiteral("##,#0.") + QString(decimals, '0');
-    const bool noShelfLife = d_->kfPeriodField < 0 || ToLongOr(rs.Value(d_->kfPeriodField), 0) == 0;
-    for (int i = 0; i < d_->cols.size(); ++i) {
-      const int field = i < d_->colField.size() ? d_->colField[i] : -1;
-      const QVariant value = field >= 0 ? rs.Value(field) : QVariant();
-      switch (d_->cols[i]->FieldType()) {
-        case kListColDecimal:
-          text += Format(value, qtyPattern);
-          break;
-        case kListColDate:
-          text += noShelfLife ? QString() : Format(value, QStringLiteral("YYYY-MM-DD"));
-          break;
-        default:
-          text += d_->format().FieldText(value, QString()).trimmed();
-          break;
-      }
-      text += QLatin1Char('|');
-    }
-    return text;
+    return d_->recordText(rs, d_->fields);
   }
   if (lRow != rows) return text;
   bool labelled = false;
