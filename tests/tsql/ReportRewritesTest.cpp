@@ -4,6 +4,7 @@
 // leaves alone (a permanent table instead of a #temp one, a statement between SELECT INTO
 // and its delete), value for value, and with rows worked out by hand where they are few.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "TsqlFixture.h"
 #include "db/sqlite/SqliteBackend.h"
@@ -188,6 +189,84 @@ TEST_F(ReportRewritesTest, RewrittenOrNotTheRowsAreTheSame) {
   }
 }
 
+// Rows already one per partial group (a table keyed by the columns the partial step would group
+// on, read for one value of the rest of its key, as the month-end balances are) are grouped
+// once, by the statement itself; rows the key does not hold apart still go through the
+// partial step. Either way the rows are those of the batch over a permanent table.
+TEST_F(ReportRewritesTest, RowsAlreadyOnePerKeyAreGroupedOnce) {
+  fixture.connection().Execute(
+      "Create Table Bal( [m] [varchar](10) NOT NULL, [item] [int] NOT NULL, [stock] [int] NOT "
+      "NULL, [batch] [varchar](20) NOT NULL, [q] [decimal](28, 10) NOT NULL, "
+      "[n] [decimal](28, 10) NULL, [seq] [int] NOT NULL )\n"
+      "Insert Into Bal Values ('2026-02-28', 1, 10, 'ab', 2, NULL, 1), "
+      "('2026-02-28', 2, 10, 'CD ', 0.1, NULL, 2), ('2026-01-31', 1, 10, 'ab', 1.5, NULL, 3), "
+      "('2026-02-28', 3, 12, '', -123456789.123, 1, 4), ('2026-02-28', 99, 10, 'ab', 3, NULL, 5), "
+      "('2026-02-28', 1, 11, 'ab', 0.0000000001, NULL, 6)");
+  // The same rows keyed (the twin's plain table has no key, so the rewrite sees no keyed rows).
+  fixture.connection().Execute(
+      "Create Table BalKeyed( [m] [varchar](10) NOT NULL, [item] [int] NOT NULL, [stock] [int] "
+      "NOT NULL, [batch] [varchar](20) NOT NULL, [q] [decimal](28, 10) NOT NULL, "
+      "[n] [decimal](28, 10) NULL )");
+  auto& backend = dynamic_cast<SqliteBackend&>(fixture.connection().backend());
+  // The dialect's Create Table declares no keys: the database's own tables get them so.
+  ASSERT_EQ(sqlite3_exec(backend.handle(),
+                         "DROP TABLE BalKeyed; CREATE TABLE BalKeyed (m VARCHAR(10) COLLATE TSQL "
+                         "NOT NULL, item INT NOT NULL, stock INT NOT NULL, batch VARCHAR(20) "
+                         "COLLATE TSQL NOT NULL, q DECIMAL(28,10) NOT NULL, n DECIMAL(28,10), "
+                         "PRIMARY KEY (m, item, stock, batch)) WITHOUT ROWID; "
+                         "INSERT INTO BalKeyed SELECT m, item, stock, batch, q, n FROM Bal "
+                         "ORDER BY seq",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // keep: a statement after the inserts keeps the table a table (not folded into the reader).
+  const auto batchOf = [](const QString& table, const QString& source, const QString& where,
+                          bool keep = false) {
+    return QStringLiteral(
+               "Create Table %1( [item] [int] NOT NULL, [batch] [varchar](20) NOT NULL, "
+               "[stock] [int] NOT NULL, [q] [decimal](28, 10) NOT NULL, "
+               "[n] [decimal](28, 10) NULL )\n"
+               "Insert Into %1 Select m.item, m.batch, m.stock, m.q, m.n From Mv m Where m.k>8\n"
+               "Insert Into %1 (stock, item, batch, q, n) Select b.stock, b.item, b.batch, b.q, "
+               "b.n From %2 b left join t_Stock t2 on b.stock=t2.FItemID Where %3\n"
+               "Insert Into %1 Select m.item, m.batch, m.stock, m.q, m.n From Mv m Where m.k<=8\n")
+               .arg(table, source, where) +
+           (keep ? QStringLiteral("Update %1 Set q=q Where 1=0\n").arg(table) : QString()) +
+           QString::fromUtf8(kGrouped).arg(table) +
+           QStringLiteral(
+               "\nSelect * From #R Order By FNumber, FBatchNo, FStockName, FQty\nDrop Table %1\n"
+               "Drop Table #R")
+               .arg(table);
+  };
+  struct Built {
+    const char* name;
+    const char* source;
+    const char* where;
+    bool keep;
+    bool partialStep;
+  };
+  const Built cases[] = {
+      {"one month end of a table keyed by it and the grouped columns", "BalKeyed",
+       "b.m='2026-02-28'", false, false},
+      {"the same into a table that is not folded", "BalKeyed", "b.m='2026-02-28'", true, false},
+      {"the same with another condition beside", "BalKeyed", "b.q<>7 And b.m='2026-02-28'", false,
+       false},
+      {"a range of month ends: a group may hold several rows", "BalKeyed", "b.m>='2026-01-31'",
+       false, true},
+      {"the same into a table that is not folded", "BalKeyed", "b.m>='2026-01-31'", true, true},
+      {"a table without a key", "Bal", "b.m='2026-02-28'", false, true},
+  };
+  for (const Built& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString batch = batchOf(QStringLiteral("#T"), QString::fromUtf8(c.source),
+                                  QString::fromUtf8(c.where), c.keep);
+    EXPECT_EQ(translation(batch).contains(QStringLiteral("tsql_sum_merge")), c.partialStep);
+    const QStringList rows = Rows(fixture.connection().Execute(batch));
+    EXPECT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows, Rows(fixture.connection().Execute(batchOf(
+                        QStringLiteral("TT"), QStringLiteral("Bal"), QString::fromUtf8(c.where)))));
+  }
+}
+
 TEST_F(ReportRewritesTest, EachDifferentSumIsAddedUpOncePerRow) {
   const QString keepDelete = QStringLiteral("Update #R Set FQty=FQty Where 1=0\n");
   const QString twice = QStringLiteral(
@@ -220,6 +299,44 @@ TEST_F(ReportRewritesTest, EachDifferentSumIsAddedUpOncePerRow) {
     const QStringList rows = Rows(fixture.connection().Execute(c.batch));
     EXPECT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows, Rows(fixture.connection().Execute(c.twin)));
+  }
+}
+
+// The day of a datetime as the reports write it, Convert(varchar(10), d, 120), is the dialect's
+// style 23 at once; other lengths and styles keep cutting the formatted text.
+TEST_F(ReportRewritesTest, TheDayOfADatetimeIsWrittenAsTheDayAlone) {
+  const Case cases[] = {
+      {"style 120 cut to ten characters",
+       "Select Convert(varchar(10), Convert(datetime,'2024-03-07 13:05:09.250'), 120) as d",
+       "",
+       ", 23)",
+       true,
+       {"2024-03-07"}},
+      {"style 121 cut to ten characters, a stored column, NULL",
+       "Select Convert(varchar(10), u1.FKFDate, 121) as d From ICStockBillEntry u1 "
+       "Where u1.FInterID=100 Order By d",
+       "",
+       ", 23)",
+       true,
+       {"NULL", "NULL", "2023-12-01"}},
+      {"style 120 cut to seven characters: the month",
+       "Select Convert(varchar(7), Convert(datetime,'2024-03-07 13:05'), 120) as d",
+       "",
+       ", 23)",
+       false,
+       {"2024-03"}},
+      {"style 112 cut to ten characters",
+       "Select Convert(varchar(10), Convert(datetime,'2024-03-07 13:05'), 112) as d",
+       "",
+       ", 23)",
+       false,
+       {"20240307"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(translation(QString::fromUtf8(c.batch)).contains(QString::fromUtf8(c.marker)),
+              c.applied);
+    EXPECT_EQ(Rows(fixture.connection().Execute(QString::fromUtf8(c.batch))), c.rows);
   }
 }
 

@@ -99,6 +99,22 @@ TEST_F(TempTableInliningTest, FoldedOrNotTheRowsAreTheTables) {
        "Select r.c, (Select count(*) From #T) as d From #R r\nDrop Table #T\nDrop Table #R",
        false,
        {"3|3"}},
+      {"a CASE whose every result (ELSE included) is never NULL proves NOT NULL",
+       "Insert Into #T(k,t,q) Select s.k, case s.k when 1 then '' when 2 then ISNULL(s.n, '-') "
+       "else s.t end, s.q From Src s\n"
+       "Select count(*) as c, min(u.t) as t, max(u.t) as m From #T u Group By u.z\nDrop Table #T",
+       true,
+       {"3||x"}},
+      {"a CASE with a result that may be NULL keeps the table",
+       "Insert Into #T(k,t,q) Select s.k, case when s.k=3 then s.n else s.t end, s.q From Src s\n"
+       "Select count(*) as c, max(u.t) as m From #T u Group By u.z\nDrop Table #T",
+       false,
+       {"3|y"}},
+      {"a CASE without ELSE keeps the table",
+       "Insert Into #T(k,t,q) Select s.k, case when s.k<9 then s.t end, s.q From Src s\n"
+       "Select count(*) as c, max(u.t) as m From #T u Group By u.z\nDrop Table #T",
+       false,
+       {"3|cd"}},
       {"a NOT NULL column fed from an outer-joined table keeps the table",
        "Insert Into #T(k,t,q) Select s.k, s2.t, s.q From Src s Left Join Src s2 On s2.k=s.k+1 "
        "Where s.k<3\n"

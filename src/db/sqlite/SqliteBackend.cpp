@@ -107,6 +107,7 @@ class ConnectionSchema : public tsql::SchemaSource {
       c.type = tsql::TypeOfDeclaration(declared);
       c.decimal = tsql::DecimalOfDeclaration(declared);
       if (sqlite3_column_int(stmt, 2) > 0) {
+        c.inPrimaryKey = true;
         ++pkColumns;
         pkIndex = static_cast<int>(columns.size());
       }

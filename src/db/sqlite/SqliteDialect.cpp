@@ -410,11 +410,13 @@ char* putDigits(char* out, int value, int width) {
 
 // 'YYYY-MM-DD', then with time ' HH:MM:SS', then with milliseconds '.fff'; answers the length.
 int putStamp(char* buf, const Stamp& s, bool time, bool millis) {
-  char* p = putDigits(buf, s.date.year(), 4);
+  int year = 0, month = 0, day = 0;
+  s.date.getDate(&year, &month, &day);  // one calendar conversion, not one per part
+  char* p = putDigits(buf, year, 4);
   *p++ = '-';
-  p = putDigits(p, s.date.month(), 2);
+  p = putDigits(p, month, 2);
   *p++ = '-';
-  p = putDigits(p, s.date.day(), 2);
+  p = putDigits(p, day, 2);
   if (time) {
     int sec = s.msec / 1000;
     *p++ = ' ';
@@ -538,10 +540,11 @@ void datetextFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int minutes = s.msec / 60000;
     int hour = minutes / 60 % 12;
+    int year = 0, month = 0, day = 0;
+    s.date.getDate(&year, &month, &day);
     char buf[40];
-    int n = std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[s.date.month() - 1],
-                          s.date.day(), s.date.year(), hour == 0 ? 12 : hour, minutes % 60,
-                          minutes / 60 < 12 ? "AM" : "PM");
+    int n = std::snprintf(buf, sizeof buf, "%s %2d %04d %2d:%02d%s", months[month - 1], day, year,
+                          hour == 0 ? 12 : hour, minutes % 60, minutes / 60 < 12 ? "AM" : "PM");
     return sqlite3_result_text(ctx, buf, n, SQLITE_TRANSIENT);
   }
   if (style == 120 || style == 121 || style == 23) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "db/tsql/AstCopy.h"
+#include "db/tsql/KeyedRows.h"
 
 namespace tsq::tsql {
 
@@ -196,7 +197,7 @@ class Rewrite {
       }
     }
     for (auto& c : late) walk(*c, keyUse(false), ignoreSum);
-    if (!ok || keys.isEmpty()) {
+    if (!ok || keys.isEmpty() || keyedSource(fact, keys)) {
       std::vector<ExprPtr> back;
       for (auto& c : early) back.push_back(std::move(c));
       for (auto& c : late) back.push_back(std::move(c));
@@ -271,6 +272,60 @@ class Rewrite {
   static bool large(const TableRef& ref) {
     if (ref.derived) return !ref.inlinedTypes.empty() && !ref.derived->unionAll.empty();
     return ref.name.startsWith('#');
+  }
+
+  // Whether one of the inserts into the large table (or folded into it) hands on rows that
+  // are already one per partial group (KeyedRows.h): the month-end balances under the bill
+  // lines after them. Grouping first would sort those rows once more to hand them on unchanged,
+  // while the lines beside them (those of the rest of a month) are few; the statement's own
+  // grouping then takes all the rows at once.
+  bool keyedSource(const TableRef& fact, const QStringList& keys) {
+    if (fact.derived) {
+      // Every select of the fold has one item per column of the table, in the table's order.
+      std::vector<int> items;
+      for (const QString& key : keys) {
+        int found = -1;
+        for (size_t i = 0; i < fact.derived->items.size(); ++i)
+          if (sameName(fact.derived->items[i].alias, key)) found = static_cast<int>(i);
+        items.push_back(found);
+      }
+      if (OneRowPerKey(*fact.derived, items, schema_)) return true;
+      for (const auto& part : fact.derived->unionAll)
+        if (part && OneRowPerKey(*part, items, schema_)) return true;
+      return false;
+    }
+    // The inserts into the `#` table since the batch's latest Create Table of it.
+    size_t create = index_;
+    for (size_t i = index_; i-- > 0;)
+      if (statements_[i].kind == Statement::Kind::CreateTable &&
+          sameName(statements_[i].table, fact.name)) {
+        create = i;
+        break;
+      }
+    if (create == index_) return false;
+    const std::vector<ColumnDef>& defs = statements_[create].columnDefs;
+    for (size_t i = create + 1; i < index_; ++i) {
+      const Statement& insert = statements_[i];
+      if (insert.kind != Statement::Kind::Insert || !insert.select ||
+          !sameName(insert.table, fact.name))
+        continue;
+      std::vector<int> items;
+      for (const QString& key : keys) {
+        int found = -1;
+        for (size_t c = 0; c < defs.size(); ++c) {
+          if (!sameName(defs[c].name, key)) continue;
+          if (insert.columns.empty()) {
+            found = static_cast<int>(c);
+          } else {
+            for (size_t k = 0; k < insert.columns.size(); ++k)
+              if (sameName(insert.columns[k], key)) found = static_cast<int>(k);
+          }
+        }
+        items.push_back(found);
+      }
+      if (OneRowPerKey(*insert.select, items, schema_)) return true;
+    }
+    return false;
   }
 
   // Adds to partial every table the sums read and those their joins need, each joined LEFT

@@ -82,6 +82,15 @@ class NotNullProof {
           for (const auto& a : e.args)
             if (a && proven(*a)) return true;
         return false;
+      case Expr::Kind::Case: {
+        // Each row takes one of its results: none may be NULL, and without ELSE a row that
+        // meets no WHEN is NULL.
+        if (!e.hasElse) return false;
+        const size_t first = e.hasBase ? 1 : 0;
+        for (size_t i = first + 1; i < e.args.size(); i += 2)
+          if (!e.args[i] || !proven(*e.args[i])) return false;
+        return e.args.back() && proven(*e.args.back());
+      }
       default:
         return false;
     }

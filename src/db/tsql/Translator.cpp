@@ -1185,7 +1185,14 @@ class Translator {
         if (a.type == SqlType::DateTime) {
           if (!DateTimeWithStyle(BaseDateTime(), style))
             unsupported(e.args[1]->at, QStringLiteral("CONVERT style %1").arg(style));
-          text = QStringLiteral("tsql_datetext(%1, %2)").arg(a.sql).arg(style);
+          // The first ten characters of the ISO forms are the day alone, style 23: written
+          // so directly, without formatting the time and cutting it off again.
+          const bool day = (style == 120 || style == 121) && target.length == 10;
+          text = QStringLiteral("tsql_datetext(%1, %2)").arg(a.sql).arg(day ? 23 : style);
+          if (day) {
+            o.sql = text;
+            return o;
+          }
         } else if (a.type == SqlType::Text || a.type == SqlType::Null) {
           text = a.sql;
         } else {

@@ -19,6 +19,8 @@ struct ColumnInfo {
   bool key = false;
   // Declared NOT NULL.
   bool notNull = false;
+  // One of the columns of the table's declared primary key (of one or more columns).
+  bool inPrimaryKey = false;
   // Precision and scale of a decimal (or integer) column; unknown for other types.
   DecimalType decimal = {};
 };
