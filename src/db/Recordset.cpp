@@ -176,6 +176,15 @@ int Recordset::CurrentRow() const {
   return view_->identity ? view_->pos : view_->rows[view_->pos];
 }
 
+int Recordset::StoredRow(int row) const {
+  if (row < 0 || row >= view_->count) {
+    throw DbError(QStringLiteral("Row %1 is outside the record set of %2 records.")
+                      .arg(row)
+                      .arg(view_->count));
+  }
+  return view_->identity ? row : view_->rows[row];
+}
+
 QVariant Recordset::Value(const QString& name) const {
   const int index = FieldIndex(name);
   if (index < 0) {
@@ -247,22 +256,12 @@ Recordset::CellRef Recordset::Cell(int index) const {
 
 Recordset::CellRef Recordset::CellAt(int row, int column) const {
   Field(column);
-  if (row < 0 || row >= view_->count) {
-    throw DbError(QStringLiteral("Row %1 is outside the record set of %2 records.")
-                      .arg(row)
-                      .arg(view_->count));
-  }
-  return ReadCell(data_->columns[column], view_->identity ? row : view_->rows[row]);
+  return ReadCell(data_->columns[column], StoredRow(row));
 }
 
 QVariant Recordset::ValueAt(int row, int column) const {
   Field(column);
-  if (row < 0 || row >= view_->count) {
-    throw DbError(QStringLiteral("Row %1 is outside the record set of %2 records.")
-                      .arg(row)
-                      .arg(view_->count));
-  }
-  return data_->columns[column].Get(view_->identity ? row : view_->rows[row]);
+  return data_->columns[column].Get(StoredRow(row));
 }
 
 void Recordset::SetFilter(const QString& filter) {

@@ -118,7 +118,8 @@ class Recordset {
   struct View;
   // Recomputes the visible rows from the view's filter and sort.
   static void Refresh(const Data& data, View& view);
-  int CurrentRow() const;  // data row of the current position; throws when there is none
+  int CurrentRow() const;        // data row of the current position; throws when there is none
+  int StoredRow(int row) const;  // data row of a row of the view; throws outside it
 
   std::shared_ptr<const Data> data_;
   std::unique_ptr<View> view_;
