@@ -80,18 +80,29 @@ QString FieldText(const QVariant& value) {
   return IsEmptyOrNull(value) ? QString() : ToText(value);
 }
 
-// IsSubtotalNumber of a record set's cell. A text holds the mark trimmed or not alike, and
-// numbers, dates and nulls never hold it; anything else is read as a value.
-bool SubtotalCell(const Recordset& rs, int row, int field) {
-  const Recordset::CellRef cell = rs.CellAt(row, field);
+// An FBal column not typed as a number: shown as a quantity with the price decimals.
+bool IsPriceColumn(const TitleColumn& column) {
+  return column.FieldName.compare(QLatin1String("FBal"), Qt::CaseInsensitive) == 0 &&
+         column.DataType != TitleColumn::kNumber && column.DataType != TitleColumn::kInteger;
+}
+
+// IsSubtotalNumber of a cell read in place. A text holds the mark trimmed or not alike, and
+// numbers, dates and nulls never hold it; anything else is read as a value by `value()`.
+template <typename ReadValue>
+bool HoldsSubtotalMark(const Recordset::CellRef& cell, ReadValue value) {
   switch (cell.kind) {
     case Recordset::CellRef::Kind::Text:
       return cell.text->contains(kSubtotalMark);
     case Recordset::CellRef::Kind::Other:
-      return BaseDetail::IsSubtotalNumber(rs.ValueAt(row, field));
+      return BaseDetail::IsSubtotalNumber(value());
     default:
       return false;
   }
+}
+
+// IsSubtotalNumber of a record set's cell.
+bool SubtotalCell(const Recordset& rs, int row, int field) {
+  return HoldsSubtotalMark(rs.CellAt(row, field), [&] { return rs.ValueAt(row, field); });
 }
 
 // ToDoubleOr(value, 0) of a record set's cell.
@@ -301,6 +312,13 @@ QString BaseDetail::TotalsLine() const {
 
 namespace {
 
+// Whole numbers of up to fifteen digits read back from their text unchanged.
+bool PlainWholeNumber(qlonglong whole, double* number) {
+  if (whole <= -1000000000000000LL || whole >= 1000000000000000LL) return false;
+  *number = static_cast<double>(whole);
+  return true;
+}
+
 // Whether a value is a number the quantity formatting can take as it stands.
 bool IsPlainNumber(const QVariant& value, double* number) {
   switch (value.metaType().id()) {
@@ -308,13 +326,8 @@ bool IsPlainNumber(const QVariant& value, double* number) {
       *number = value.toDouble();
       return true;
     case QMetaType::Int:
-    case QMetaType::LongLong: {
-      // Whole numbers of up to fifteen digits read back from their text unchanged.
-      const qlonglong whole = value.toLongLong();
-      if (whole <= -1000000000000000LL || whole >= 1000000000000000LL) return false;
-      *number = static_cast<double>(whole);
-      return true;
-    }
+    case QMetaType::LongLong:
+      return PlainWholeNumber(value.toLongLong(), number);
     default:
       return false;
   }
@@ -327,9 +340,7 @@ void BaseDetail::FindCellFields() {
   if (!recordset_) return;
   for (const TitleColumn& column : titles_) {
     // The same choices RenderCell makes for the column.
-    const bool isFBal = column.FieldName.compare(QLatin1String("FBal"), Qt::CaseInsensitive) == 0 &&
-                        column.DataType != TitleColumn::kNumber &&
-                        column.DataType != TitleColumn::kInteger;
+    const bool isFBal = IsPriceColumn(column);
     CellSlot plan;
     plan.field = recordset_->FieldIndex(column.FieldName);
     plan.numeric = column.DataType == TitleColumn::kNumber || isFBal;
@@ -353,15 +364,7 @@ QVariant BaseDetail::SlotValue(int slot) const {
 bool BaseDetail::CurrentIsSubtotal() const {
   const int slot = cellFields_.materialNumber;
   if (slot < 0) return false;
-  const Recordset::CellRef cell = recordset_->Cell(slot);
-  switch (cell.kind) {
-    case Recordset::CellRef::Kind::Text:
-      return cell.text->contains(kSubtotalMark);
-    case Recordset::CellRef::Kind::Other:
-      return IsSubtotalNumber(SlotValue(slot));
-    default:
-      return false;
-  }
+  return HoldsSubtotalMark(recordset_->Cell(slot), [&] { return SlotValue(slot); });
 }
 
 int BaseDetail::LineDecimalsOf(bool price, LineDecimals& line) const {
@@ -395,11 +398,7 @@ bool BaseDetail::RenderCellInPlace(size_t column, bool subtotal, LineDecimals& l
         // hidden; the rest, and the patterns of a view that shows zeros, go through it.
         if (!hideZero_) return false;
         double number = value.number;
-        if (value.kind == Kind::Integer) {
-          if (value.integer <= -1000000000000000LL || value.integer >= 1000000000000000LL)
-            return false;
-          number = static_cast<double>(value.integer);
-        }
+        if (value.kind == Kind::Integer && !PlainWholeNumber(value.integer, &number)) return false;
         if (number == 0) {
           cell->clear();
           return true;
@@ -423,9 +422,7 @@ bool BaseDetail::RenderCellInPlace(size_t column, bool subtotal, LineDecimals& l
 }
 
 QString BaseDetail::RenderCell(const TitleColumn& column, const QVariant& value, bool subtotal) {
-  const bool isFBal = column.FieldName.compare(QLatin1String("FBal"), Qt::CaseInsensitive) == 0 &&
-                      column.DataType != TitleColumn::kNumber &&
-                      column.DataType != TitleColumn::kInteger;
+  const bool isFBal = IsPriceColumn(column);
   if (column.DataType == TitleColumn::kNumber || isFBal) {
     double number = 0;
     const bool plain = IsPlainNumber(value, &number);
