@@ -337,34 +337,12 @@ class Rewrite {
       for (const TableRef& r : s_.from)
         if (aliasOf(r).toLower() == alias) ref = &r;
       if (!ref) return false;  // an outer query's table
-      if (ref->derived || ref->name.startsWith('#') || !sameName(ref->join, QStringLiteral("LEFT")))
-        return false;
-      const Expr* on = ref->on.get();
-      if (!on || on->kind != Expr::Kind::Binary || on->text != QLatin1String("=")) return false;
-      const Expr* own = nullptr;
-      const Expr* other = nullptr;
-      for (int side = 0; side < 2; ++side) {
-        const Expr& a = *on->args[side];
-        const Expr& b = *on->args[1 - side];
-        if (a.kind == Expr::Kind::Column && b.kind == Expr::Kind::Column &&
-            sameName(a.qualifier, alias) && !sameName(b.qualifier, alias)) {
-          own = &a;
-          other = &b;
-        }
-      }
-      if (!own || !isKey(ref->name, own->text)) return false;
+      const Expr* other = KeyJoinPartner(*ref, schema_);
+      if (!other) return false;
       partial.insert(alias);
       if (!closeOverJoins({other->qualifier.toLower()}, partial)) return false;
     }
     return true;
-  }
-
-  bool isKey(const QString& table, const QString& columnName) {
-    auto columns = schema_.TableColumns(table);
-    if (!columns) return false;
-    for (const ColumnInfo& c : *columns)
-      if (sameName(c.name, columnName)) return c.key;
-    return false;
   }
 
   // The declared type of a column of the large table, Unknown when it cannot be told.

@@ -32,28 +32,6 @@ void fixedColumns(const Expr* e, const QString& alias, QSet<QString>& out) {
       out.insert(e->args[side]->text.toLower());
 }
 
-// A LEFT join on `joined.key = other.column`, key being a key of the joined table: each row
-// meets one of its rows or none.
-bool joinedOnKey(const TableRef& ref, SchemaSource& schema) {
-  if (ref.derived || ref.name.startsWith('#') || !sameName(ref.join, QStringLiteral("LEFT")))
-    return false;
-  const Expr* on = ref.on.get();
-  if (!on || on->kind != Expr::Kind::Binary || on->text != QLatin1String("=")) return false;
-  const auto columns = schema.TableColumns(ref.name);
-  if (!columns) return false;
-  const QString alias = aliasOf(ref);
-  for (int side = 0; side < 2; ++side) {
-    const Expr& own = *on->args[side];
-    const Expr& other = *on->args[1 - side];
-    if (!isColumnOf(own, alias) || other.kind != Expr::Kind::Column ||
-        sameName(other.qualifier, alias))
-      continue;
-    for (const ColumnInfo& c : *columns)
-      if (sameName(c.name, own.text) && c.key) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool OneRowPerKey(const Select& select, const std::vector<int>& items, SchemaSource& schema) {
@@ -82,8 +60,28 @@ bool OneRowPerKey(const Select& select, const std::vector<int>& items, SchemaSou
   }
   if (!anyKey) return false;
   for (size_t i = 1; i < select.from.size(); ++i)
-    if (!joinedOnKey(select.from[i], schema)) return false;
+    if (!KeyJoinPartner(select.from[i], schema)) return false;
   return true;
+}
+
+const Expr* KeyJoinPartner(const TableRef& ref, SchemaSource& schema) {
+  if (ref.derived || ref.name.startsWith('#') || !sameName(ref.join, QStringLiteral("LEFT")))
+    return nullptr;
+  const Expr* on = ref.on.get();
+  if (!on || on->kind != Expr::Kind::Binary || on->text != QLatin1String("=")) return nullptr;
+  const auto columns = schema.TableColumns(ref.name);
+  if (!columns) return nullptr;
+  const QString alias = aliasOf(ref);
+  for (int side = 0; side < 2; ++side) {
+    const Expr& own = *on->args[side];
+    const Expr& other = *on->args[1 - side];
+    if (!isColumnOf(own, alias) || other.kind != Expr::Kind::Column ||
+        sameName(other.qualifier, alias))
+      continue;
+    for (const ColumnInfo& c : *columns)
+      if (sameName(c.name, own.text) && c.key) return &other;
+  }
+  return nullptr;
 }
 
 }  // namespace tsq::tsql

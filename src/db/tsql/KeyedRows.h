@@ -18,4 +18,9 @@ namespace tsq::tsql {
 // A question of cost, not of results: grouping such rows on those items cannot shrink them.
 bool OneRowPerKey(const Select& select, const std::vector<int>& items, SchemaSource& schema);
 
+// For a table of the database LEFT joined on `own.key = other.column` (a key of its own, a
+// column of another table), so that each row meets one of its rows or none: that other
+// column. Null for any other join.
+const Expr* KeyJoinPartner(const TableRef& ref, SchemaSource& schema);
+
 }  // namespace tsq::tsql
