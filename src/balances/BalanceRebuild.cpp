@@ -6,6 +6,7 @@
 
 #include "balances/BalanceSchema.h"
 #include "balances/BalanceSpelling.h"
+#include "balances/BalanceSql.h"
 #include "db/DbError.h"
 #include "db/sqlite/SqliteBackend.h"
 #include "query/SqlText.h"
@@ -24,15 +25,6 @@ sqlite3* handleOf(AppConnection& connection) {
         "the month-end balances are kept by the component on the embedded database only; on "
         "SQL Server a database owner installs them (docs/sqlserver.md)");
   return backend->handle();
-}
-
-void exec(sqlite3* db, const QString& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-    sqlite3_free(error);
-    throw DbError(QStringLiteral("month-end balances: ") + message, sql);
-  }
 }
 
 qint64 count(sqlite3* db, const QString& sql) {
@@ -121,7 +113,7 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
   RebuildResult result;
   // Taken for writing from the start: a bill written meanwhile waits, and its trigger then
   // finds the months this rebuild made.
-  exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+  RunBalanceSql(db, QStringLiteral("BEGIN IMMEDIATE"));
   try {
     InstallBalanceSchema(db);
     const std::vector<QDate> due = DueMonthEnds(basis.start, today);
@@ -135,11 +127,12 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
     result.monthsKept = int(keep);
     const QString lastKept = keep > 0 ? due[keep - 1].toString(kDay) : QString();
     if (keep == 0) {
-      exec(db, QStringLiteral("DELETE FROM t_TsqStockBalance; DELETE FROM t_TsqStockBalanceMonth"));
+      RunBalanceSql(
+          db, QStringLiteral("DELETE FROM t_TsqStockBalance; DELETE FROM t_TsqStockBalanceMonth"));
     } else {
-      exec(db, QStringLiteral("DELETE FROM t_TsqStockBalance WHERE FMonthEnd>'%1'; "
-                              "DELETE FROM t_TsqStockBalanceMonth WHERE FMonthEnd>'%1'")
-                   .arg(lastKept));
+      RunBalanceSql(db, QStringLiteral("DELETE FROM t_TsqStockBalance WHERE FMonthEnd>'%1'; "
+                                       "DELETE FROM t_TsqStockBalanceMonth WHERE FMonthEnd>'%1'")
+                            .arg(lastKept));
     }
     QString dataMonth;
     if (keep > 0) {
@@ -176,28 +169,30 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
                       "FQty,FCUQty FROM t_TsqStockBalance WHERE FMonthEnd='%1' "
                       "UNION ALL ")
                       .arg(dataMonth);
-        exec(db,
-             QStringLiteral(
-                 "INSERT INTO t_TsqStockBalance(FMonthEnd,FItemID,FStockID,FBatchNo,FKFPeriod,"
-                 "FKFDate,FAuxPropID,FQty,FCUQty) SELECT '%1',FItemID,FStockID,FBatchNo,FKFPeriod,"
-                 "FKFDate,FAuxPropID,q,cu FROM (SELECT FItemID,FStockID,FBatchNo,FKFPeriod,FKFDate,"
-                 "FAuxPropID,tsql_sum_keep(FQty) AS q,tsql_sum_keep(FCUQty) AS cu FROM (%2"
-                 "SELECT FItemID,FStockID,FBatchNo,FKFPeriod,FKFDate,FAuxPropID,FQty,FCUQty FROM "
-                 "temp.\"#TempInventory\") GROUP BY FItemID,FStockID,FBatchNo COLLATE TSQL,"
-                 "FKFPeriod,FKFDate COLLATE TSQL,FAuxPropID) WHERE NOT (tsql_kept_zero(q) AND "
-                 "(cu IS NULL OR tsql_kept_zero(cu)))")
-                 .arg(endText, previous));
+        RunBalanceSql(
+            db,
+            QStringLiteral(
+                "INSERT INTO t_TsqStockBalance(FMonthEnd,FItemID,FStockID,FBatchNo,FKFPeriod,"
+                "FKFDate,FAuxPropID,FQty,FCUQty) SELECT '%1',FItemID,FStockID,FBatchNo,FKFPeriod,"
+                "FKFDate,FAuxPropID,q,cu FROM (SELECT FItemID,FStockID,FBatchNo,FKFPeriod,FKFDate,"
+                "FAuxPropID,tsql_sum_keep(FQty) AS q,tsql_sum_keep(FCUQty) AS cu FROM (%2"
+                "SELECT FItemID,FStockID,FBatchNo,FKFPeriod,FKFDate,FAuxPropID,FQty,FCUQty FROM "
+                "temp.\"#TempInventory\") GROUP BY FItemID,FStockID,FBatchNo COLLATE TSQL,"
+                "FKFPeriod,FKFDate COLLATE TSQL,FAuxPropID) WHERE NOT (tsql_kept_zero(q) AND "
+                "(cu IS NULL OR tsql_kept_zero(cu)))")
+                .arg(endText, previous));
         rows = sqlite3_changes(db);
         dataMonth = endText;
       }
       connection.Execute(QStringLiteral("Drop Table #TempInventory"));
-      exec(db, QStringLiteral("INSERT INTO t_TsqStockBalanceMonth(FMonthEnd,FNextDay,FDataMonth,"
-                              "FValid,FStartDate,FUpStock,FRows,FBuiltAt) VALUES('%1','%2 "
-                              "00:00:00','%3',1,'%4',%5,%6,'%7')")
-                   .arg(endText, end.addDays(1).toString(kDay), dataMonth, start)
-                   .arg(basis.upStockWhenSave)
-                   .arg(rows)
-                   .arg(builtAt));
+      RunBalanceSql(
+          db, QStringLiteral("INSERT INTO t_TsqStockBalanceMonth(FMonthEnd,FNextDay,FDataMonth,"
+                             "FValid,FStartDate,FUpStock,FRows,FBuiltAt) VALUES('%1','%2 "
+                             "00:00:00','%3',1,'%4',%5,%6,'%7')")
+                  .arg(endText, end.addDays(1).toString(kDay), dataMonth, start)
+                  .arg(basis.upStockWhenSave)
+                  .arg(rows)
+                  .arg(builtAt));
       ++result.monthsBuilt;
       result.rowsWritten += rows;
       if (monthDone) monthDone(end);
@@ -206,7 +201,7 @@ RebuildResult RebuildStockBalances(AppConnection& connection, const StockBalance
     // hold lines no write has touched since their spellings were noted.
     if (result.monthsBuilt > 0)
       NoteBatchSpellings(db, keep == 0 ? QString() : due[keep - 1].addDays(1).toString(kDay));
-    exec(db, QStringLiteral("COMMIT"));
+    RunBalanceSql(db, QStringLiteral("COMMIT"));
   } catch (...) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;

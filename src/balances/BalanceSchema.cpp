@@ -5,20 +5,13 @@
 #include <string>
 
 #include "balances/BalanceSpelling.h"
-#include "db/DbError.h"
+#include "balances/BalanceSql.h"
 
 namespace tsq::balances {
 
 namespace {
 
-void run(sqlite3* db, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-    sqlite3_free(error);
-    throw DbError(QStringLiteral("month-end balances: ") + message, QString::fromUtf8(sql));
-  }
-}
+void run(sqlite3* db, const char* sql) { RunBalanceSql(db, QString::fromUtf8(sql)); }
 
 // The day after the last valid month end: a write dated before it touches a kept month. One
 // look-up in the index of the valid months, so that a write after every kept month (today's

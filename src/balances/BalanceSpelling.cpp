@@ -1,24 +1,9 @@
 #include "balances/BalanceSpelling.h"
 
-#include <sqlite3.h>
-
+#include "balances/BalanceSql.h"
 #include "db/DbError.h"
 
 namespace tsq::balances {
-
-namespace {
-
-void run(sqlite3* db, const QString& sql) {
-  char* error = nullptr;
-  const QByteArray text = sql.toUtf8();
-  if (sqlite3_exec(db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const QString message = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
-    sqlite3_free(error);
-    throw DbError(QStringLiteral("month-end balances: ") + message, sql);
-  }
-}
-
-}  // namespace
 
 void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
   // Compared as the report compares a bill's date with a day; the day is checked, never quoted
@@ -31,7 +16,8 @@ void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
     bills = QStringLiteral("b.FDate>='") + fromDay + QStringLiteral("'");
   }
   // The spellings of those bills' lines; a spelling seen before keeps the earlier first day.
-  run(db,
+  RunBalanceSql(
+      db,
       QStringLiteral("INSERT INTO t_TsqBalanceBatchSpelling(FItemID,FBatchNo,FFirstDay) "
                      "SELECT e.FItemID,e.FBatchNo COLLATE BINARY,min(b.FDate) FROM ICStockBill b "
                      "JOIN ICStockBillEntry e ON e.FInterID=b.FInterID WHERE %1 "
@@ -40,7 +26,8 @@ void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
                      "FFirstDay=excluded.FFirstDay WHERE excluded.FFirstDay<FFirstDay")
           .arg(bills));
   // Lines of batches listed before: their bills go on the bill list.
-  run(db, QStringLiteral("INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) "
+  RunBalanceSql(
+      db, QStringLiteral("INSERT OR IGNORE INTO t_TsqBalanceSpellingBill(FInterID) "
                          "SELECT DISTINCT e.FInterID FROM ICStockBill b JOIN ICStockBillEntry e "
                          "ON e.FInterID=b.FInterID WHERE %1 AND EXISTS(SELECT 1 FROM "
                          "t_TsqBalanceSpelling s WHERE s.FItemID=e.FItemID AND "
@@ -49,7 +36,8 @@ void NoteBatchSpellings(sqlite3* db, const QString& fromDay) {
   // Batches now in more than one spelling, with the opening balances' spellings: listed with
   // the next number (the list's trigger puts every bill holding a line of them on the bill
   // list). A listed batch stays listed.
-  run(db,
+  RunBalanceSql(
+      db,
       QStringLiteral("INSERT OR IGNORE INTO t_TsqBalanceSpelling(FItemID,FBatchNo,FSeq) "
                      "SELECT FItemID,min(FBatchNo),(SELECT ifnull(max(FSeq),0)+1 FROM "
                      "t_TsqBalanceSpelling) FROM (SELECT FItemID,FBatchNo FROM "
